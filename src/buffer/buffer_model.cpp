@@ -1,0 +1,70 @@
+#include "buffer/buffer_model.h"
+
+#include "control/program_state.h"
+#include "display/message_lines.h"
+#include "platform/platform.h"
+#include "platform/rounding.h"
+
+namespace ta {
+
+BufferPointers bufferPointers{};
+RelativePositions relativePosition;
+
+namespace {
+constexpr int16_t kAddressBase = 1024;
+}
+
+BufferPointers derivePointers(BufferSnapshot s) {
+  BufferPointers p{};
+  p.head = s.head;
+  p.tail = s.tail;
+  // Later rules override earlier ones.
+  p.last = p.tail;
+  if (p.tail > kRingStart) p.last = static_cast<int16_t>(p.tail - 2);
+  if (p.tail == kRingStart) p.last = kRingEnd;
+  if (p.head == p.tail) p.last = p.head;
+  p.headAddress = static_cast<int16_t>(p.head + kAddressBase);
+  p.lastAddress = static_cast<int16_t>(p.last + kAddressBase);
+  p.tailAddress = static_cast<int16_t>(p.tail + kAddressBase);
+  p.count = 0;
+  if (p.head == p.last) p.count = 1;
+  if (p.head == p.tail) p.count = 0;
+  if (p.head < p.last) p.count = static_cast<int16_t>(roundToInteger(halfOf(p.last - p.head)) + 1);
+  if (p.head > p.last) p.count = roundToInteger(halfOf(62 - p.head + p.last - 28));
+  return p;
+}
+
+void rankSlots(const BufferPointers& p, RelativePositions& ranks) {
+  int16_t rankCounter = 0;
+  auto rank = [&](int offset) {
+    const int slot = roundToInteger(halfOf(offset - 28));
+    ++rankCounter;
+    ranks.set(slot, rankCounter <= p.count ? rankCounter : 0);
+  };
+  // From the head around the ring: every slot once, in queue order.
+  for (int offset = p.head; offset <= kRingEnd; offset += 2) rank(offset);
+  for (int offset = kRingStart; offset <= p.head - 2; offset += 2) rank(offset);
+}
+
+void computePointers() {
+  // The catch-up loop: snapshot after snapshot while the tail keeps moving.
+  // Head first, then tail, so the tail is the newer of the two.
+  while (readByte(kTailAddress) != lastSeenTail) {
+    announceUpdating();
+    BufferSnapshot snapshot;
+    snapshot.head = readByte(kHeadAddress);
+    snapshot.tail = readByte(kTailAddress);
+    lastSeenTail = snapshot.tail;
+    bufferPointers = derivePointers(snapshot);
+  }
+  showBufferState();
+}
+
+void computeRelativePositions() { rankSlots(bufferPointers, relativePosition); }
+
+void resetBufferModel() {
+  bufferPointers = BufferPointers{};
+  relativePosition.clear();
+}
+
+}  // namespace ta

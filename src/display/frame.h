@@ -1,0 +1,8 @@
+// The static frame of the live display.
+#pragma once
+
+namespace ta {
+
+void drawFrame();
+
+}  // namespace ta

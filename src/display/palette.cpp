@@ -1,0 +1,7 @@
+#include "display/palette.h"
+
+namespace ta {
+
+Palette palette = kDefaultPalette;
+
+}  // namespace ta

@@ -1,0 +1,34 @@
+// What the PC/AT BIOS keyboard interrupt stores for a make code of scan code
+// set 1 on a US keyboard, by the modifier held with it.
+#pragma once
+#include <stdint.h>
+
+namespace ta::sim {
+
+enum Modifier : uint8_t {
+  kNoModifier = 0,
+  kShift = 1,
+  kCtrl = 2,
+  kAlt = 4,
+};
+
+struct StoredKey {
+  uint8_t character;
+  uint8_t scan;
+  // Both zero: the BIOS stores nothing for this combination.
+  constexpr bool stores() const { return character != 0 || scan != 0; }
+};
+
+constexpr uint8_t kMakeLeftShift = 42;
+constexpr uint8_t kMakeRightShift = 54;
+constexpr uint8_t kMakeCtrl = 29;
+constexpr uint8_t kMakeAlt = 56;
+constexpr uint8_t kMakeCapsLock = 58;
+constexpr uint8_t kMakeNumLock = 69;
+constexpr uint8_t kMakeScrollLock = 70;
+constexpr uint8_t kHighestMakeCode = 88;  // F12
+
+// Alt wins over Ctrl, Ctrl over Shift, as in the BIOS.
+StoredKey biosKeyFor(uint8_t makeCode, uint8_t modifiers);
+
+}  // namespace ta::sim

@@ -1,0 +1,181 @@
+#include "platform/sim/simulated_pc.h"
+
+namespace ta::sim {
+
+namespace {
+constexpr uint8_t nextOffset(uint8_t offset) {
+  return offset >= kRingEnd ? kRingStart : static_cast<uint8_t>(offset + 2);
+}
+constexpr uint8_t kHeadOffset = kHeadAddress - kBiosDataStart;
+constexpr uint8_t kTailOffset = kTailAddress - kBiosDataStart;
+}  // namespace
+
+SimulatedPc::SimulatedPc() {
+  for (uint8_t& b : bios_) b = 0;
+  bios_[kHeadOffset] = kRingStart;
+  bios_[kTailOffset] = kRingStart;
+  // The AT BIOS also keeps the ring's bounds at 0x480 and 0x482.
+  bios_[0x80] = kRingStart;
+  bios_[0x82] = kRingEnd + 2;
+  const Cell blank{' ', attributeOf(7, 0)};
+  for (Cell& c : cells_) c = blank;
+}
+
+RunResult SimulatedPc::run(ProgramEntry program, SimDriver& driver, uint64_t stepLimit) {
+  driver_ = &driver;
+  steps_ = 0;
+  stepLimit_ = stepLimit;
+  idlePeriods_ = 0;
+  lastIdleStep_ = 0;
+  lastTailReadStep_ = 0;
+  sameTailReads_ = 0;
+  lastEmptyKeyReadStep_ = 0;
+  emptyKeyReads_ = 0;
+  inColorTextMode_ = !startsInOtherMode_;
+  events_.reset();
+  installPlatform(Platform{this, &console_, &events_, this});
+  if (TA_SAVE_JUMP_POINT(harness_) == 0) {
+    console_.start();
+    program();
+  }
+  // Whatever way the run ended, the program's key traps are gone with it.
+  events_.reset();
+  setCommandDispatcher(nullptr);
+  driver_ = nullptr;
+  return result_;
+}
+
+void SimulatedPc::stopRun(RunEnd end, int status) {
+  result_ = RunResult{end, status, steps_};
+  TA_RESUME_JUMP_POINT(harness_);
+}
+
+void SimulatedPc::pressKey(uint8_t makeCode, uint8_t modifiers) {
+  if (makeCode >= kF1MakeCode && makeCode < kF1MakeCode + kFunctionKeyCount &&
+      events_.press(makeCode - kF1MakeCode + 1))
+    return;
+  if (makeCode == kMakeScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
+    pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
+    return;
+  }
+  const StoredKey key = biosKeyFor(makeCode, modifiers);
+  if (key.stores()) store(key.character, key.scan);
+}
+
+void SimulatedPc::typeCharacter(uint8_t character) { store(character, 0); }
+
+void SimulatedPc::pressCtrlBreak() {
+  bios_[kHeadOffset] = kRingStart;
+  bios_[kTailOffset] = kRingStart;
+  ctrlBreakPending_ = true;
+  store(0, 0);
+}
+
+void SimulatedPc::store(uint8_t character, uint8_t scan) {
+  const uint8_t tail = bios_[kTailOffset];
+  const uint8_t next = nextOffset(tail);
+  if (next == bios_[kHeadOffset]) {
+    ++beeps_;
+    return;
+  }
+  poke(kBiosDataStart + tail, character);
+  poke(kBiosDataStart + tail + 1, scan);
+  bios_[kTailOffset] = next;
+}
+
+uint8_t SimulatedPc::peek(uint16_t address) const {
+  if (address < kBiosDataStart || address >= kBiosDataStart + sizeof bios_) return 0;
+  return bios_[address - kBiosDataStart];
+}
+
+void SimulatedPc::poke(uint16_t address, uint8_t value) {
+  if (address < kBiosDataStart || address >= kBiosDataStart + sizeof bios_) return;
+  bios_[address - kBiosDataStart] = value;
+}
+
+uint8_t SimulatedPc::readByte(uint16_t address) {
+  if (address != kTailAddress) return peek(address);
+  const bool inARow = lastTailReadStep_ + 1 == steps_ && peek(address) == lastTailValue_;
+  if (inARow && sameTailReads_ >= 2) noteIdle();
+  const uint8_t value = peek(address);
+  sameTailReads_ = (lastTailReadStep_ + 1 == steps_ && value == lastTailValue_) ? sameTailReads_ + 1 : 1;
+  lastTailReadStep_ = steps_;
+  lastTailValue_ = value;
+  return value;
+}
+
+void SimulatedPc::writeByte(uint16_t address, uint8_t value) { poke(address, value); }
+
+KeyText SimulatedPc::readKey() {
+  const bool wouldBeEmpty = !ctrlBreakPending_ && bios_[kHeadOffset] == bios_[kTailOffset];
+  if (wouldBeEmpty && lastEmptyKeyReadStep_ + 1 == steps_ && emptyKeyReads_ >= 50) noteIdle();
+
+  KeyText key;
+  if (ctrlBreakPending_) {
+    ctrlBreakPending_ = false;
+    key.length = 1;
+    key.bytes[0] = 3;
+    return key;
+  }
+  const uint8_t head = bios_[kHeadOffset];
+  if (head == bios_[kTailOffset]) {
+    emptyKeyReads_ = lastEmptyKeyReadStep_ + 1 == steps_ ? emptyKeyReads_ + 1 : 1;
+    lastEmptyKeyReadStep_ = steps_;
+    return key;
+  }
+  const uint8_t character = peek(kBiosDataStart + head);
+  const uint8_t scan = peek(kBiosDataStart + head + 1);
+  bios_[kHeadOffset] = nextOffset(head);
+  if (character == 0) {
+    key.length = 2;
+    key.bytes[1] = scan;
+  } else {
+    key.length = 1;
+    key.bytes[0] = character;
+  }
+  return key;
+}
+
+void SimulatedPc::noteIdle() {
+  if (lastIdleStep_ + 1 != steps_) ++idlePeriods_;
+  lastIdleStep_ = steps_;
+  if (!driver_->atIdle(*this, idlePeriods_)) stopRun(RunEnd::kIdle, 0);
+}
+
+void SimulatedPc::atStepBoundary() {
+  ++steps_;
+  if (steps_ > stepLimit_) stopRun(RunEnd::kStepLimit, 0);
+  driver_->atStep(*this, steps_);
+}
+
+void SimulatedPc::writeCell(int index, Cell cell) {
+  cells_[index] = cell;
+  ++screenWrites_;
+}
+
+void SimulatedPc::setBorder(uint8_t colour) {
+  border_ = colour;
+  ++screenWrites_;
+}
+
+void SimulatedPc::placeCursor(int row, int column) {
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+bool SimulatedPc::selectColorTextMode() {
+  if (inColorTextMode_) return false;
+  inColorTextMode_ = true;
+  return true;
+}
+
+void SimulatedPc::endProgram(int status) {
+  if (startsInOtherMode_ && inColorTextMode_) {
+    // Setting the start mode again clears the screen.
+    const Cell blank{' ', attributeOf(7, 0)};
+    for (Cell& c : cells_) c = blank;
+  }
+  stopRun(RunEnd::kProgramEnded, status);
+}
+
+}  // namespace ta::sim

@@ -1,0 +1,138 @@
+// A PC in software: the BIOS keyboard data area with the keyboard interrupt
+// that fills it, the non-waiting key read, and the colour text screen. The
+// program runs on it unchanged; whoever drives it (a test script, the
+// terminal front end) feeds key presses at step boundaries and when the
+// program has gone idle.
+#pragma once
+#include <stdint.h>
+
+#include "platform/function_key_events.h"
+#include "platform/jump_point.h"
+#include "platform/keyboard_data_area.h"
+#include "platform/platform.h"
+#include "platform/sim/bios_key_table.h"
+#include "platform/text_console.h"
+#include "platform/video_hardware.h"
+
+namespace ta::sim {
+
+class SimulatedPc;
+
+class SimDriver {
+ public:
+  // Before every platform operation of the program; step counts from 1.
+  virtual void atStep(SimulatedPc& pc, uint64_t step) = 0;
+  // The program waits with nothing that could change. Called at each read
+  // that finds it so; idlePeriod counts the times the program became idle in
+  // this run, from 1. Return false to end the run here.
+  virtual bool atIdle(SimulatedPc& pc, uint32_t idlePeriod) = 0;
+
+ protected:
+  ~SimDriver() = default;
+};
+
+using ProgramEntry = void (*)();
+
+enum class RunEnd {
+  kProgramEnded,  // through endProgram, with an exit status
+  kIdle,          // the driver had nothing more to give
+  kStepLimit,     // a safety stop for tests: the program never went idle
+};
+
+struct RunResult {
+  RunEnd end;
+  int exitStatus;
+  uint64_t steps;
+};
+
+class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public PlatformHooks {
+ public:
+  SimulatedPc();
+  SimulatedPc(const SimulatedPc&) = delete;
+  SimulatedPc& operator=(const SimulatedPc&) = delete;
+
+  // Runs one start of the program until it ends or the driver stops it.
+  RunResult run(ProgramEntry program, SimDriver& driver, uint64_t stepLimit = 50'000'000);
+
+  // The keyboard interrupt: a make code with the Shift/Ctrl/Alt state.
+  void pressKey(uint8_t makeCode, uint8_t modifiers = kNoModifier);
+  // The Alt + numeric pad entry: a character with scan code 0.
+  void typeCharacter(uint8_t character);
+  void pressCtrlBreak();
+  // Keystrokes the full buffer refused; each one a beep on a real PC.
+  uint32_t beeps() const { return beeps_; }
+
+  // Direct access for drivers and tests; no step boundary, no idle tracking.
+  uint8_t peek(uint16_t address) const;
+  void poke(uint16_t address, uint8_t value);
+  Cell cell(int row, int column) const { return cells_[(row - 1) * kScreenColumns + column - 1]; }
+  uint8_t borderColour() const { return border_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  const TextConsole& console() const { return console_; }
+  FunctionKeyEvents& functionKeys() { return events_; }
+  uint64_t steps() const { return steps_; }
+  // Whether the display starts in another mode than colour text, which the
+  // program then changes and the end of the program sets back.
+  void setStartsInOtherMode(bool other) { startsInOtherMode_ = other; }
+  // Screen memory changes since the counter was last cleared; lets a front
+  // end skip drawing when nothing changed.
+  uint32_t screenWrites() const { return screenWrites_; }
+
+  // KeyboardDataArea
+  uint8_t readByte(uint16_t address) override;
+  void writeByte(uint16_t address, uint8_t value) override;
+  // VideoHardware
+  Cell readCell(int index) override { return cells_[index]; }
+  void writeCell(int index, Cell cell) override;
+  void setBorder(uint8_t colour) override;
+  void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
+  void placeCursor(int row, int column) override;
+  bool selectColorTextMode() override;
+  // PlatformHooks
+  void atStepBoundary() override;
+  KeyText readKey() override;
+  [[noreturn]] void endProgram(int status) override;
+
+ private:
+  void store(uint8_t character, uint8_t scan);
+  [[noreturn]] void stopRun(RunEnd end, int status);
+  void noteIdle();
+
+  uint8_t bios_[256];  // 0x400-0x4FF
+  Cell cells_[kScreenCells];
+  uint8_t border_ = 0;
+  bool cursorVisible_ = true;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool startsInOtherMode_ = false;
+  bool inColorTextMode_ = true;
+  bool ctrlBreakPending_ = false;
+  uint32_t beeps_ = 0;
+  uint32_t screenWrites_ = 0;
+
+  FunctionKeyEvents events_;
+  TextConsole console_{*this};
+
+  // The run in progress.
+  SimDriver* driver_ = nullptr;
+  JumpPoint harness_;
+  RunResult result_{};
+  uint64_t steps_ = 0;
+  uint64_t stepLimit_ = 0;
+  uint32_t idlePeriods_ = 0;
+  // Idle tracking. The polling loop reads the tail over and over; the pointer
+  // arithmetic reads it twice in a row too, while it is busy, so it takes a
+  // third read of the same value in a row to be sure. The key wait reads
+  // keys over and over; the drains before and after it make 50 empty reads
+  // in a row while busy, so it takes a 51st.
+  uint64_t lastIdleStep_ = 0;
+  uint64_t lastTailReadStep_ = 0;
+  uint8_t lastTailValue_ = 0;
+  uint32_t sameTailReads_ = 0;
+  uint64_t lastEmptyKeyReadStep_ = 0;
+  uint32_t emptyKeyReads_ = 0;
+};
+
+}  // namespace ta::sim
