@@ -26,6 +26,8 @@ struct KeystrokeInfo {
 SlotState& slotState(int slot);
 
 uint8_t glyphForByte(uint8_t b);
+// The description of a keystroke with a printable first byte (32-255).
+Text standardDescription(uint8_t firstByte);
 void classifySlots();
 KeystrokeInfo decodeKeystroke(int slot);
 

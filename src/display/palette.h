@@ -19,8 +19,8 @@ struct Palette {
 };
 
 constexpr Palette kDefaultPalette{
-    /*headColor=*/10,   /*legendColor=*/10, /*lastColor=*/10,   /*tailColor=*/13,
-    /*messageColor=*/7, /*normalColor=*/7,  /*alertColor=*/15,  /*labelColor=*/2,
+    /*headColor=*/10,   /*legendColor=*/10, /*lastColor=*/10,  /*tailColor=*/13,
+    /*messageColor=*/7, /*normalColor=*/7,  /*alertColor=*/15, /*labelColor=*/2,
     /*titleColor=*/7,   /*addressColor=*/3, /*valueColor=*/14,
 };
 
