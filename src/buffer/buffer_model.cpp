@@ -60,7 +60,9 @@ void computePointers() {
   showBufferState();
 }
 
-void computeRelativePositions() { rankSlots(bufferPointers, relativePosition); }
+void computeRelativePositions() {
+  rankSlots(bufferPointers, relativePosition);
+}
 
 void resetBufferModel() {
   bufferPointers = BufferPointers{};

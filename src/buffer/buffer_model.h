@@ -43,7 +43,9 @@ class RelativePositions {
 extern BufferPointers bufferPointers;
 extern RelativePositions relativePosition;
 
-constexpr int16_t slotOffset(int slot) { return static_cast<int16_t>(2 * slot + 28); }
+constexpr int16_t slotOffset(int slot) {
+  return static_cast<int16_t>(2 * slot + 28);
+}
 
 // Pure derivation of last, count and the addresses from one snapshot.
 BufferPointers derivePointers(BufferSnapshot snapshot);

@@ -37,7 +37,9 @@ const void* commandFrame = nullptr;
 
 }  // namespace
 
-const void* lastCommandFrame() { return commandFrame; }
+const void* lastCommandFrame() {
+  return commandFrame;
+}
 
 void runProgram() {
   resetProgramState();

@@ -13,7 +13,9 @@ void FunctionKeyEvents::arm(int key) {
   k.held = false;
 }
 
-void FunctionKeyEvents::bind(int key, Command command) { keys_[key - 1].command = command; }
+void FunctionKeyEvents::bind(int key, Command command) {
+  keys_[key - 1].command = command;
+}
 
 bool FunctionKeyEvents::press(int key) {
   Key& k = keys_[key - 1];

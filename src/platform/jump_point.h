@@ -12,7 +12,7 @@ struct JumpPoint {
   jmp_buf buffer;
 };
 }  // namespace ta
-// A macro, because the frame that saves the point must be the one resumed.
+   // A macro, because the frame that saves the point must be the one resumed.
 #define TA_SAVE_JUMP_POINT(point) setjmp((point).buffer)
 #define TA_RESUME_JUMP_POINT(point) longjmp((point).buffer, 1)
 #else

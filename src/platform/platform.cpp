@@ -7,9 +7,15 @@ Platform installed{};
 CommandDispatcher dispatcher = nullptr;
 }  // namespace
 
-void installPlatform(const Platform& platform) { installed = platform; }
-const Platform& currentPlatform() { return installed; }
-void setCommandDispatcher(CommandDispatcher d) { dispatcher = d; }
+void installPlatform(const Platform& platform) {
+  installed = platform;
+}
+const Platform& currentPlatform() {
+  return installed;
+}
+void setCommandDispatcher(CommandDispatcher d) {
+  dispatcher = d;
+}
 
 void stepBoundary() {
   installed.hooks->atStepBoundary();

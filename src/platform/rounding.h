@@ -10,7 +10,9 @@ struct Halves {
   int32_t count;  // the value times two
 };
 
-constexpr Halves halfOf(int32_t value) { return Halves{value}; }
+constexpr Halves halfOf(int32_t value) {
+  return Halves{value};
+}
 
 // Nearest integer, halves away from zero: 32.5 -> 33, -2.5 -> -3.
 constexpr int16_t roundToInteger(Halves value) {

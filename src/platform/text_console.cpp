@@ -3,7 +3,9 @@
 namespace ta {
 
 namespace {
-constexpr int indexOf(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+constexpr int indexOf(int row, int column) {
+  return (row - 1) * kScreenColumns + (column - 1);
+}
 }  // namespace
 
 void TextConsole::start() {
@@ -66,7 +68,9 @@ void TextConsole::printField(Text text) {
   for (int i = 0; i < text.length; ++i) put(text.at(i));
 }
 
-void TextConsole::endLine() { nextLine(); }
+void TextConsole::endLine() {
+  nextLine();
+}
 
 void TextConsole::finish() {
   nextLine();

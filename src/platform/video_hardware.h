@@ -21,8 +21,12 @@ struct Cell {
 constexpr uint8_t attributeOf(int foreground, int background) {
   return static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4));
 }
-constexpr int foregroundOf(uint8_t attribute) { return attribute & 0x0F; }
-constexpr int backgroundOf(uint8_t attribute) { return (attribute >> 4) & 0x07; }
+constexpr int foregroundOf(uint8_t attribute) {
+  return attribute & 0x0F;
+}
+constexpr int backgroundOf(uint8_t attribute) {
+  return (attribute >> 4) & 0x07;
+}
 
 class VideoHardware {
  public:

@@ -53,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"EmptyElsewhere", 44, 44, 44, 0, 1068, 1068, 1068, {}},
         PointerCase{"OneKey", 30, 32, 30, 1, 1054, 1054, 1056, {{1, 1}}},
         PointerCase{"OneKeyInLastSlot", 60, 30, 60, 1, 1084, 1084, 1054, {{16, 1}}},
-        PointerCase{"TailWrappedToRingStart", 56, 30, 60, 3, 1080, 1084, 1054,
-                    {{14, 1}, {15, 2}, {16, 3}}},
-        PointerCase{"WrapAround", 58, 34, 32, 4, 1082, 1056, 1058,
-                    {{15, 1}, {16, 2}, {1, 3}, {2, 4}}},
+        PointerCase{
+            "TailWrappedToRingStart", 56, 30, 60, 3, 1080, 1084, 1054, {{14, 1}, {15, 2}, {16, 3}}},
+        PointerCase{
+            "WrapAround", 58, 34, 32, 4, 1082, 1056, 1058, {{15, 1}, {16, 2}, {1, 3}, {2, 4}}},
         PointerCase{"FullHeadAtRingStart", 30, 60, 58, 15, 1054, 1082, 1084, run(1, 15, 1)},
         PointerCase{"FullWrapped", 40, 38, 36, 15, 1064, 1060, 1062,
                     join(run(6, 16, 1), run(1, 4, 12))}),
@@ -77,8 +77,12 @@ TEST(BufferPointers, EveryPairOfSlotOffsetsCountsLikeAWalkAroundTheRing) {
       const BufferPointers p = derivePointers(BufferSnapshot{int16_t(head), int16_t(tail)});
       const int count = walkCount(head, tail);
       EXPECT_EQ(p.count, count);
-      if (count > 0) EXPECT_EQ(p.last, tail == 30 ? 60 : tail - 2);
-      if (count == 0) EXPECT_EQ(p.last, head);
+      if (count > 0) {
+        EXPECT_EQ(p.last, tail == 30 ? 60 : tail - 2);
+      }
+      if (count == 0) {
+        EXPECT_EQ(p.last, head);
+      }
 
       RelativePositions ranks;
       rankSlots(p, ranks);
@@ -88,7 +92,9 @@ TEST(BufferPointers, EveryPairOfSlotOffsetsCountsLikeAWalkAroundTheRing) {
       int zeros = 0;
       for (int slot = 1; slot <= 16; ++slot) zeros += ranks[slot] == 0;
       EXPECT_EQ(zeros, 16 - count);
-      if (count == 15) EXPECT_EQ(ranks[(tail - 28) / 2], 0);
+      if (count == 15) {
+        EXPECT_EQ(ranks[(tail - 28) / 2], 0);
+      }
     }
   }
 }

@@ -6,10 +6,18 @@ namespace ta {
 namespace {
 
 int lastRun = 0;
-void command1() { lastRun = 1; }
-void command2() { lastRun = 2; }
-void command3() { lastRun = 3; }
-void command4() { lastRun = 4; }
+void command1() {
+  lastRun = 1;
+}
+void command2() {
+  lastRun = 2;
+}
+void command3() {
+  lastRun = 3;
+}
+void command4() {
+  lastRun = 4;
+}
 constexpr Command kCommands[5] = {nullptr, command1, command2, command3, command4};
 
 int deliver(FunctionKeyEvents& events) {

@@ -6,8 +6,12 @@
 namespace ta::sim {
 namespace {
 
-int head(const SimulatedPc& pc) { return pc.peek(kHeadAddress); }
-int tail(const SimulatedPc& pc) { return pc.peek(kTailAddress); }
+int head(const SimulatedPc& pc) {
+  return pc.peek(kHeadAddress);
+}
+int tail(const SimulatedPc& pc) {
+  return pc.peek(kTailAddress);
+}
 std::pair<int, int> slotAt(const SimulatedPc& pc, int offset) {
   return {pc.peek(kBiosDataStart + offset), pc.peek(kBiosDataStart + offset + 1)};
 }
@@ -30,27 +34,24 @@ TEST_P(BiosStores, TheTwoBytesOfAKeyPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     SimulatedPc, BiosStores,
-    ::testing::Values(StoreCase{30, kNoModifier, 97, 30}, StoreCase{30, kShift, 65, 30},
-                      StoreCase{30, kCtrl, 1, 30}, StoreCase{30, kAlt, 0, 30},
-                      StoreCase{59, kNoModifier, 0, 59}, StoreCase{59, kShift, 0, 84},
-                      StoreCase{59, kCtrl, 0, 94}, StoreCase{59, kAlt, 0, 104},
-                      StoreCase{75, kNoModifier, 0, 75}, StoreCase{75, kCtrl, 0, 115},
-                      StoreCase{87, kNoModifier, 0, 133}, StoreCase{3, kCtrl, 0, 3},
-                      StoreCase{7, kCtrl, 30, 7}, StoreCase{12, kCtrl, 31, 12},
-                      StoreCase{28, kNoModifier, 13, 28}, StoreCase{14, kNoModifier, 8, 14},
-                      StoreCase{15, kShift, 0, 15}, StoreCase{1, kNoModifier, 27, 1},
-                      StoreCase{57, kNoModifier, 32, 57}, StoreCase{2, kAlt, 0, 120},
-                      StoreCase{13, kAlt, 0, 131}, StoreCase{73, kCtrl, 0, 132},
-                      StoreCase{43, kCtrl, 28, 43}, StoreCase{27, kCtrl, 29, 27},
-                      StoreCase{68, kAlt, 0, 113},
-                      // Alt wins over Ctrl and Shift, Ctrl over Shift.
-                      StoreCase{30, kCtrl | kShift, 1, 30},
-                      StoreCase{30, kAlt | kCtrl | kShift, 0, 30}));
+    ::testing::Values(
+        StoreCase{30, kNoModifier, 97, 30}, StoreCase{30, kShift, 65, 30},
+        StoreCase{30, kCtrl, 1, 30}, StoreCase{30, kAlt, 0, 30}, StoreCase{59, kNoModifier, 0, 59},
+        StoreCase{59, kShift, 0, 84}, StoreCase{59, kCtrl, 0, 94}, StoreCase{59, kAlt, 0, 104},
+        StoreCase{75, kNoModifier, 0, 75}, StoreCase{75, kCtrl, 0, 115},
+        StoreCase{87, kNoModifier, 0, 133}, StoreCase{3, kCtrl, 0, 3}, StoreCase{7, kCtrl, 30, 7},
+        StoreCase{12, kCtrl, 31, 12}, StoreCase{28, kNoModifier, 13, 28},
+        StoreCase{14, kNoModifier, 8, 14}, StoreCase{15, kShift, 0, 15},
+        StoreCase{1, kNoModifier, 27, 1}, StoreCase{57, kNoModifier, 32, 57},
+        StoreCase{2, kAlt, 0, 120}, StoreCase{13, kAlt, 0, 131}, StoreCase{73, kCtrl, 0, 132},
+        StoreCase{43, kCtrl, 28, 43}, StoreCase{27, kCtrl, 29, 27}, StoreCase{68, kAlt, 0, 113},
+        // Alt wins over Ctrl and Shift, Ctrl over Shift.
+        StoreCase{30, kCtrl | kShift, 1, 30}, StoreCase{30, kAlt | kCtrl | kShift, 0, 30}));
 
 TEST(SimulatedPc, ModifierKeysAloneStoreNothing) {
   SimulatedPc pc;
-  for (uint8_t make : {kMakeLeftShift, kMakeRightShift, kMakeCtrl, kMakeAlt, kMakeCapsLock,
-                       kMakeNumLock})
+  for (uint8_t make :
+       {kMakeLeftShift, kMakeRightShift, kMakeCtrl, kMakeAlt, kMakeCapsLock, kMakeNumLock})
     pc.pressKey(make);
   pc.pressKey(2, kCtrl);  // Ctrl-1 has no code
   EXPECT_EQ(tail(pc), 30);

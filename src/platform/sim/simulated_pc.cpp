@@ -29,6 +29,7 @@ RunResult SimulatedPc::run(ProgramEntry program, SimDriver& driver, uint64_t ste
   lastIdleStep_ = 0;
   lastTailReadStep_ = 0;
   sameTailReads_ = 0;
+  tailReads_ = 0;
   lastEmptyKeyReadStep_ = 0;
   emptyKeyReads_ = 0;
   inColorTextMode_ = !startsInOtherMode_;
@@ -62,7 +63,9 @@ void SimulatedPc::pressKey(uint8_t makeCode, uint8_t modifiers) {
   if (key.stores()) store(key.character, key.scan);
 }
 
-void SimulatedPc::typeCharacter(uint8_t character) { store(character, 0); }
+void SimulatedPc::typeCharacter(uint8_t character) {
+  store(character, 0);
+}
 
 void SimulatedPc::pressCtrlBreak() {
   bios_[kHeadOffset] = kRingStart;
@@ -95,16 +98,20 @@ void SimulatedPc::poke(uint16_t address, uint8_t value) {
 
 uint8_t SimulatedPc::readByte(uint16_t address) {
   if (address != kTailAddress) return peek(address);
+  ++tailReads_;
   const bool inARow = lastTailReadStep_ + 1 == steps_ && peek(address) == lastTailValue_;
   if (inARow && sameTailReads_ >= 2) noteIdle();
   const uint8_t value = peek(address);
-  sameTailReads_ = (lastTailReadStep_ + 1 == steps_ && value == lastTailValue_) ? sameTailReads_ + 1 : 1;
+  sameTailReads_ =
+      (lastTailReadStep_ + 1 == steps_ && value == lastTailValue_) ? sameTailReads_ + 1 : 1;
   lastTailReadStep_ = steps_;
   lastTailValue_ = value;
   return value;
 }
 
-void SimulatedPc::writeByte(uint16_t address, uint8_t value) { poke(address, value); }
+void SimulatedPc::writeByte(uint16_t address, uint8_t value) {
+  poke(address, value);
+}
 
 KeyText SimulatedPc::readKey() {
   const bool wouldBeEmpty = !ctrlBreakPending_ && bios_[kHeadOffset] == bios_[kTailOffset];

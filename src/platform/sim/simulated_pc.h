@@ -73,6 +73,8 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   const TextConsole& console() const { return console_; }
   FunctionKeyEvents& functionKeys() { return events_; }
   uint64_t steps() const { return steps_; }
+  // Reads of the tail byte by the program in this run.
+  uint32_t tailReads() const { return tailReads_; }
   // Whether the display starts in another mode than colour text, which the
   // program then changes and the end of the program sets back.
   void setStartsInOtherMode(bool other) { startsInOtherMode_ = other; }
@@ -131,6 +133,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   uint64_t lastTailReadStep_ = 0;
   uint8_t lastTailValue_ = 0;
   uint32_t sameTailReads_ = 0;
+  uint32_t tailReads_ = 0;
   uint64_t lastEmptyKeyReadStep_ = 0;
   uint32_t emptyKeyReads_ = 0;
 };

@@ -1,0 +1,51 @@
+// Running the whole program on a simulated PC, for the control tests.
+#pragma once
+#include <string>
+
+#include "control/startup.h"
+#include "platform/sim/script.h"
+#include "platform/sim/simulated_pc.h"
+
+namespace ta::testing {
+
+using sim::Script;
+using sim::SimulatedPc;
+
+inline constexpr uint8_t kMakeA = 30, kMakeB = 48, kMakeEnter = 28, kMakeUp = 72;
+inline constexpr uint8_t kMakeF1 = 59, kMakeF2 = 60, kMakeF3 = 61, kMakeF4 = 62, kMakeF5 = 63;
+
+inline sim::RunResult runProgramOn(SimulatedPc& pc, sim::SimDriver& driver) {
+  return pc.run(&ta::runProgram, driver);
+}
+
+// The characters of columns from..to of a row, as bytes.
+inline std::string screenText(const SimulatedPc& pc, int row, int from = 1, int to = 80) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s += static_cast<char>(pc.cell(row, c).character);
+  return s;
+}
+
+inline std::string rightTrimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The whole BIOS data area bytes the program looks at.
+inline std::string bufferBytes(const SimulatedPc& pc) {
+  std::string s;
+  for (uint16_t a = 0x41A; a <= 0x43D; ++a) s += static_cast<char>(pc.peek(a));
+  return s;
+}
+
+inline std::string wholeScreen(const SimulatedPc& pc) {
+  std::string s;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      s += static_cast<char>(pc.cell(r, c).character);
+      s += static_cast<char>(pc.cell(r, c).attribute);
+    }
+  s += static_cast<char>(pc.borderColour());
+  return s;
+}
+
+}  // namespace ta::testing

@@ -1,0 +1,180 @@
+// Start-up, the polling loop and the delivery of function-key commands.
+#include <gtest/gtest.h>
+
+#include "buffer/buffer_model.h"
+#include "control/program_run.h"
+#include "control/program_state.h"
+
+namespace ta::testing {
+namespace {
+
+constexpr const char* kReady = "Ready for you to enter keystrokes or function keys.";
+constexpr const char* kExecuting = "Executing Keyboard Buffer...";
+constexpr const char* kNiceDay = "Have a nice day!";
+
+TEST(PollLoop, FirstPassRefreshesAlsoWithAnEmptyBuffer) {
+  SimulatedPc pc;
+  Script script;
+  const sim::RunResult r = runProgramOn(pc, script);
+  EXPECT_EQ(r.end, sim::RunEnd::kIdle);
+  EXPECT_EQ(screenText(pc, 5, 33, 47), "Buffer is empty");
+  EXPECT_EQ(screenText(pc, 24, 15, 65), kReady);
+  EXPECT_EQ(screenText(pc, 4, 17, 18), " 0");
+  EXPECT_EQ(lastSeenTail, 30);
+}
+
+TEST(PollLoop, KeysQueuedBeforeTheStartShowAtTheFirstRefresh) {
+  SimulatedPc pc;
+  pc.pressKey(kMakeA, sim::kShift);
+  pc.pressKey(kMakeEnter);
+  Script script;
+  runProgramOn(pc, script);
+  EXPECT_EQ(screenText(pc, 2, 33, 34), "A.");
+  EXPECT_EQ(screenText(pc, 4, 17, 18), " 2");
+}
+
+// Moves the head once the program is idle, then watches it spin.
+class HeadMover final : public sim::SimDriver {
+ public:
+  void atStep(SimulatedPc&, uint64_t) override {}
+  bool atIdle(SimulatedPc& pc, uint32_t) override {
+    if (movedAtStep == 0) {
+      pc.poke(0x41A, 34);  // a key taken out behind the program's back
+      writesAfterMove = pc.screenWrites();
+      movedAtStep = pc.steps();
+      return true;
+    }
+    return pc.steps() < movedAtStep + 10'000;
+  }
+  uint64_t movedAtStep = 0;
+  uint32_t writesAfterMove = 0;
+};
+
+TEST(PollLoop, AMovementOfTheHeadAloneStartsNoRefresh) {
+  SimulatedPc pc;
+  for (int i = 0; i < 3; ++i) pc.pressKey(kMakeA);
+  HeadMover driver;
+  const sim::RunResult r = runProgramOn(pc, driver);
+  EXPECT_EQ(r.end, sim::RunEnd::kIdle);
+  EXPECT_GT(r.steps, driver.movedAtStep + 9'000);
+  EXPECT_EQ(pc.screenWrites(), driver.writesAfterMove);
+  EXPECT_EQ(screenText(pc, 4, 17, 18), " 3");  // still the old count
+}
+
+struct UnarmedCase {
+  const char* name;
+  uint8_t make, modifiers;
+  int storedScan;
+};
+
+class UnarmedFunctionKeys : public ::testing::TestWithParam<UnarmedCase> {};
+
+TEST_P(UnarmedFunctionKeys, EnterTheBufferBeforeTheyAreArmedAndNeverAfter) {
+  const UnarmedCase& c = GetParam();
+  SimulatedPc pc;
+  pc.pressKey(c.make, c.modifiers);  // before the program starts
+  Script script;
+  script.atStep(1, Script::press(c.make, c.modifiers));  // before F1 is armed
+  runProgramOn(pc, script);
+  EXPECT_EQ(pc.peek(0x41C), 34);
+  EXPECT_EQ(pc.peek(0x41F), c.storedScan);
+  EXPECT_EQ(pc.peek(0x421), c.storedScan);
+
+  // Armed now: the same press is a command, the buffer stays as it was.
+  SimulatedPc again;
+  Script armed;
+  armed.atIdle(1, Script::press(kMakeF2, c.modifiers));
+  const sim::RunResult r = runProgramOn(again, armed);
+  EXPECT_EQ(r.end, sim::RunEnd::kProgramEnded);
+  EXPECT_EQ(again.peek(0x41C), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(PollLoop, UnarmedFunctionKeys,
+                         ::testing::Values(UnarmedCase{"F1", kMakeF1, sim::kNoModifier, 59},
+                                           UnarmedCase{"ShiftF2", kMakeF2, sim::kShift, 85},
+                                           UnarmedCase{"CtrlF3", kMakeF3, sim::kCtrl, 96},
+                                           UnarmedCase{"AltF4", kMakeF4, sim::kAlt, 107}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Events, APressOfAnArmedButUnboundKeyIsDeliveredOnceBound) {
+  // installKeyTraps: steps 1-4 arm F1-F4, steps 5-8 bind them.
+  SimulatedPc pc;
+  Script script;
+  script.atStep(3, Script::press(kMakeF2));
+  const sim::RunResult r = runProgramOn(pc, script);
+  EXPECT_EQ(r.end, sim::RunEnd::kProgramEnded);
+  EXPECT_EQ(r.steps > 6 && r.steps < 20, true) << r.steps;  // right after the binding
+  EXPECT_EQ(rightTrimmed(screenText(pc, 1)), kExecuting);
+}
+
+TEST(Events, DeliveredOnePerBoundaryInPressOrder) {
+  // Both keys are live while the other's command runs, so the second press
+  // cuts into the first command at the very next boundary.
+  struct Order {
+    uint8_t first, second;
+    const char* message;
+  };
+  for (const Order& o : {Order{kMakeF3, kMakeF2, kExecuting}, Order{kMakeF2, kMakeF3, kNiceDay}}) {
+    SimulatedPc pc;
+    pc.pressKey(kMakeA);
+    Script script;
+    script.atIdle(1, [&](SimulatedPc& p) {
+      p.pressKey(o.first);
+      p.pressKey(o.second);
+    });
+    const sim::RunResult r = runProgramOn(pc, script);
+    EXPECT_EQ(r.end, sim::RunEnd::kProgramEnded);
+    EXPECT_EQ(rightTrimmed(screenText(pc, 1)), o.message);
+  }
+}
+
+TEST(Events, SeveralPressesOfAHeldKeyCountAsOne) {
+  // F4 is held while help shows: three presses bring help back once.
+  SimulatedPc pc;
+  Script script;
+  script.atIdle(1, Script::press(kMakeF4));
+  script.atIdle(2, [](SimulatedPc& p) {
+    for (int i = 0; i < 3; ++i) p.pressKey(kMakeF4);
+    p.pressKey(kMakeA);  // ends the wait; F4 is re-armed and delivered
+  });
+  script.atIdle(3, [](SimulatedPc& p) {
+    EXPECT_EQ(p.borderColour(), 1);  // help again
+    p.pressKey(kMakeA);
+  });
+  runProgramOn(pc, script);
+  EXPECT_EQ(pc.borderColour(), 0);  // and not a third time
+  EXPECT_EQ(screenText(pc, 24, 15, 65), kReady);
+}
+
+TEST(ComputePointers, AKeyArrivingAfterTheSnapshotMakesAnotherPass) {
+  // The program's own reads of the tail tell where the snapshot is: after
+  // the poll loop's read, the catch-up test and the snapshot's read.
+  struct Driver final : sim::SimDriver {
+    void atStep(SimulatedPc& pc, uint64_t) override {
+      if (!pressed && pc.tailReads() == 3) {
+        pressed = true;
+        pc.pressKey(kMakeB);
+      }
+      if (pressed && !seen && pc.tailReads() == 5) {
+        seen = true;
+        lastSeenAfterSecondPass = lastSeenTail;
+        headFieldAtSecondPass = screenText(pc, 1, 19, 22);
+      }
+    }
+    bool atIdle(SimulatedPc&, uint32_t) override { return false; }
+    bool pressed = false, seen = false;
+    int16_t lastSeenAfterSecondPass = 0;
+    std::string headFieldAtSecondPass;
+  } driver;
+  SimulatedPc pc;
+  pc.pressKey(kMakeA);
+  runProgramOn(pc, driver);
+  EXPECT_TRUE(driver.seen);
+  EXPECT_EQ(driver.lastSeenAfterSecondPass, 34);
+  EXPECT_EQ(driver.headFieldAtSecondPass, "    ");  // still before the first refresh
+  EXPECT_EQ(bufferPointers.count, 2);
+  EXPECT_EQ(screenText(pc, 2, 33, 34), "ab");
+}
+
+}  // namespace
+}  // namespace ta::testing
