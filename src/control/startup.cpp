@@ -43,6 +43,7 @@ const void* lastCommandFrame() {
 
 void runProgram() {
   resetProgramState();
+  commandFrame = nullptr;
   if (TA_SAVE_JUMP_POINT(dispatchPoint) != 0) startCommand();
   setCommandDispatcher(&deliverCommand);
   startupSequence();

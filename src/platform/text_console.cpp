@@ -14,6 +14,7 @@ void TextConsole::start() {
   foreground_ = 7;
   background_ = 0;
   border_ = 0;
+  scrolls_ = 0;
   hw_.setBorder(0);
   clearScreen();
 }
@@ -100,6 +101,7 @@ void TextConsole::nextLine() {
 // Rows 1-24 move up by one; row 24 comes up blank in the current colours and
 // row 25 keeps its place.
 void TextConsole::scrollUp() {
+  ++scrolls_;
   for (int row = 1; row < kScreenRows - 1; ++row)
     for (int column = 1; column <= kScreenColumns; ++column)
       hw_.writeCell(indexOf(row, column), hw_.readCell(indexOf(row + 1, column)));

@@ -39,6 +39,9 @@ class TextConsole {
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   int border() const { return border_; }
+  // How often rows 1-24 scrolled since the start; the program's own screens
+  // are laid out never to scroll.
+  uint32_t scrolls() const { return scrolls_; }
 
  private:
   void put(uint8_t character);
@@ -51,6 +54,7 @@ class TextConsole {
   int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;
+  uint32_t scrolls_ = 0;
 };
 
 }  // namespace ta
