@@ -29,6 +29,9 @@ class FunctionKeyEvents {
   // The command of the oldest press whose key is armed, bound and not held,
   // or nullptr. Taking it holds its key.
   Command takeDeliverable();
+  // Cheap test for the common case of no press at all. Volatile, since the
+  // keyboard interrupt may change it behind the compiler's back.
+  bool anyPending() const { return *static_cast<const volatile uint8_t*>(&orderLength_) != 0; }
 
   bool armed(int key) const { return keys_[key - 1].armed; }
   bool held(int key) const { return keys_[key - 1].held; }

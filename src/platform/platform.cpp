@@ -19,7 +19,9 @@ void setCommandDispatcher(CommandDispatcher d) {
 
 void stepBoundary() {
   installed.hooks->atStepBoundary();
-  if (dispatcher == nullptr) return;
+  // Reading the length races only with an interrupt adding a press, which
+  // the next boundary then sees.
+  if (dispatcher == nullptr || !installed.functionKeys->anyPending()) return;
   installed.hooks->disableInterrupts();
   const Command command = installed.functionKeys->takeDeliverable();
   installed.hooks->enableInterrupts();

@@ -66,7 +66,17 @@ void TextConsole::printText(Text text, bool endLine) {
 }
 
 void TextConsole::printField(Text text) {
-  for (int i = 0; i < text.length; ++i) put(text.at(i));
+  const uint8_t attribute = attributeOf(foreground_, background_);
+  int done = 0;
+  while (done < text.length) {
+    const int room = kScreenColumns - column_ + 1;
+    const int count = text.length - done < room ? text.length - done : room;
+    hw_.writeRun(indexOf(row_, column_), text.bytes + done, count, attribute);
+    done += count;
+    column_ += count;
+    // Writing into column 80 moves the cursor on to the next line.
+    if (column_ > kScreenColumns) nextLine();
+  }
 }
 
 void TextConsole::endLine() {
@@ -77,15 +87,6 @@ void TextConsole::finish() {
   nextLine();
   hw_.placeCursor(row_, column_);
   hw_.setCursorVisible(true);
-}
-
-void TextConsole::put(uint8_t character) {
-  hw_.writeCell(indexOf(row_, column_), Cell{character, attributeOf(foreground_, background_)});
-  if (column_ < kScreenColumns) {
-    ++column_;
-  } else {
-    nextLine();
-  }
 }
 
 void TextConsole::nextLine() {

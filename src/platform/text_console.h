@@ -44,7 +44,6 @@ class TextConsole {
   uint32_t scrolls() const { return scrolls_; }
 
  private:
-  void put(uint8_t character);
   void nextLine();
   void scrollUp();
 

@@ -33,6 +33,12 @@ class VideoHardware {
   // index = (row - 1) * 80 + (column - 1)
   virtual Cell readCell(int index) = 0;
   virtual void writeCell(int index, Cell cell) = 0;
+  // Cells index onwards on one row, all in one attribute: what a printed
+  // text becomes. A target may do it faster than cell by cell.
+  virtual void writeRun(int index, const char* characters, int count, uint8_t attribute) {
+    for (int i = 0; i < count; ++i)
+      writeCell(index + i, Cell{static_cast<uint8_t>(characters[i]), attribute});
+  }
   virtual void setBorder(uint8_t colour) = 0;
   virtual void setCursorVisible(bool visible) = 0;
   // Where the hardware cursor stands; only needed once the program ends,

@@ -43,5 +43,7 @@ int memcmp(const void* a, const void* b, size_t count) {
 
 // The vtables of the abstract platform interfaces point here; nothing ever
 // calls through them, so reaching it is a fault.
-void __cxa_pure_virtual() { __builtin_trap(); }
+void __cxa_pure_virtual() {
+  __builtin_trap();
+}
 }

@@ -24,3 +24,5 @@ _start:
         // dosMain never comes back; should it, end with status 0 anyway.
         movw    $0x4c00, %ax
         int     $0x21
+
+        .section .note.GNU-stack, "", @progbits

@@ -160,6 +160,12 @@ void SimulatedPc::writeCell(int index, Cell cell) {
   ++screenWrites_;
 }
 
+void SimulatedPc::writeRun(int index, const char* characters, int count, uint8_t attribute) {
+  for (int i = 0; i < count; ++i)
+    cells_[index + i] = Cell{static_cast<uint8_t>(characters[i]), attribute};
+  screenWrites_ += static_cast<uint32_t>(count);
+}
+
 void SimulatedPc::setBorder(uint8_t colour) {
   border_ = colour;
   ++screenWrites_;

@@ -88,6 +88,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // VideoHardware
   Cell readCell(int index) override { return cells_[index]; }
   void writeCell(int index, Cell cell) override;
+  void writeRun(int index, const char* characters, int count, uint8_t attribute) override;
   void setBorder(uint8_t colour) override;
   void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void placeCursor(int row, int column) override;

@@ -1,0 +1,13 @@
+// Whole files written through DOS, for the test build's screen dumps and the
+// test tools. A file appears under its name only once it is complete: it is
+// written under a scratch name and renamed, so whoever watches the directory
+// never reads half a file.
+#pragma once
+#include <stdint.h>
+
+namespace ta::dos {
+
+// name: a NUL-terminated 8.3 name in the current directory.
+bool writeWholeFile(const char* name, const void* data, uint16_t length);
+
+}  // namespace ta::dos

@@ -1,0 +1,34 @@
+#include "platform/dos/dos_hooks.h"
+
+#include "platform/dos/dos_keyboard.h"
+#include "platform/dos/keyboard_interrupt.h"
+#include "platform/dos/real_mode.h"
+#include "platform/dos/test_probe.h"
+
+namespace ta::dos {
+
+void DosHooks::atStepBoundary() {
+  probeStep();
+}
+
+KeyText DosHooks::readKey() {
+  return takeKeystroke();
+}
+
+void DosHooks::endProgram(int status) {
+  probeEnd();
+  video_.restoreStartState();
+  // DOS puts INT 23h back from the PSP by itself, but not INT 9 or 1Bh;
+  // all three go back here so no exit path can leave one behind.
+  restoreKeyboardHooks();
+  exitToDos(static_cast<uint8_t>(status));
+}
+
+void DosHooks::disableInterrupts() {
+  ta::dos::disableInterrupts();
+}
+void DosHooks::enableInterrupts() {
+  ta::dos::enableInterrupts();
+}
+
+}  // namespace ta::dos

@@ -1,0 +1,59 @@
+#include "platform/dos/dos_keyboard.h"
+
+#include "platform/dos/keyboard_interrupt.h"
+#include "platform/dos/real_mode.h"
+#include "platform/dos/test_probe.h"
+
+namespace ta::dos {
+
+namespace {
+constexpr uint16_t kBiosDataSegment = 0x40;
+constexpr uint16_t offsetOf(uint16_t address) {
+  return static_cast<uint16_t>(address - kBiosDataStart);
+}
+}  // namespace
+
+uint8_t DosKeyboardDataArea::readByte(uint16_t address) {
+  const uint8_t value = farReadByte(kBiosDataSegment, offsetOf(address));
+  if (address == kTailAddress) probeTailRead(value);
+  return value;
+}
+
+void DosKeyboardDataArea::writeByte(uint16_t address, uint8_t value) {
+  farWriteByte(kBiosDataSegment, offsetOf(address), value);
+}
+
+// The ring is read directly rather than through INT 16h: it is exactly what
+// the display shows, and some BIOSes (DOSBox's among them) lose enhanced
+// keys when the buffer is only peeked at with the old service. The head
+// moves with interrupts off so the keyboard interrupt never sees it half
+// updated.
+KeyText takeKeystroke() {
+  KeyText key;
+  if (takeCtrlBreak()) {
+    key.length = 1;
+    key.bytes[0] = 3;
+    return key;
+  }
+  disableInterrupts();
+  const uint8_t head = farReadByte(kBiosDataSegment, offsetOf(kHeadAddress));
+  const uint8_t tail = farReadByte(kBiosDataSegment, offsetOf(kTailAddress));
+  if (head != tail) {
+    const uint8_t character = farReadByte(kBiosDataSegment, head);
+    const uint8_t scan = farReadByte(kBiosDataSegment, static_cast<uint16_t>(head + 1));
+    const uint8_t next = head >= kRingEnd ? kRingStart : static_cast<uint8_t>(head + 2);
+    farWriteByte(kBiosDataSegment, offsetOf(kHeadAddress), next);
+    if (character == 0) {
+      key.length = 2;
+      key.bytes[1] = scan;
+    } else {
+      key.length = 1;
+      key.bytes[0] = character;
+    }
+  }
+  enableInterrupts();
+  probeKeyRead(key.empty());
+  return key;
+}
+
+}  // namespace ta::dos

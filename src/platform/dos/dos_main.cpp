@@ -1,0 +1,29 @@
+// TYPEAHD.COM: the program on a real PC under DOS. The platform starts, then
+// the same program as on every other target.
+#include "control/startup.h"
+#include "platform/dos/dos_hooks.h"
+#include "platform/dos/dos_keyboard.h"
+#include "platform/dos/dos_video.h"
+#include "platform/dos/keyboard_interrupt.h"
+#include "platform/dos/test_probe.h"
+#include "platform/platform.h"
+#include "platform/text_console.h"
+
+namespace {
+ta::dos::DosKeyboardDataArea dataArea;
+ta::dos::DosVideo video;
+ta::TextConsole console{video};
+ta::FunctionKeyEvents functionKeys;
+ta::dos::DosHooks hooks{video};
+}  // namespace
+
+extern "C" [[noreturn]] void dosMain() {
+  ta::dos::probeStart();
+  video.rememberStartState();
+  functionKeys.reset();
+  ta::dos::installKeyboardHooks(functionKeys);
+  ta::dos::probeHooksInstalled();
+  ta::installPlatform(ta::Platform{&dataArea, &console, &functionKeys, &hooks});
+  console.start();
+  ta::runProgram();
+}

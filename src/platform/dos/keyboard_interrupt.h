@@ -1,0 +1,18 @@
+// The program's hold on the keyboard while it runs: F1-F4 caught in the
+// keyboard interrupt, Ctrl-Break and Ctrl-C kept from ending the program.
+#pragma once
+#include <stdint.h>
+
+#include "platform/function_key_events.h"
+
+namespace ta::dos {
+
+// Takes over INT 9, 1Bh and 23h; presses of armed keys go to events.
+void installKeyboardHooks(FunctionKeyEvents& events);
+// Every vector back as it was; safe to call when nothing was installed.
+void restoreKeyboardHooks();
+
+// True once after each Ctrl-Break; the flag is cleared by the call.
+bool takeCtrlBreak();
+
+}  // namespace ta::dos

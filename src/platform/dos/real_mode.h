@@ -1,0 +1,133 @@
+// The machine as a real-mode program reaches it: far bytes and words through
+// FS, I/O ports, the interrupt flag and the few BIOS and DOS services the
+// target uses. gcc assumes DS = ES = SS and never touches FS, so FS is the
+// one segment register these helpers may load freely.
+#pragma once
+#include <stdint.h>
+
+namespace ta::dos {
+
+struct FarPointer {
+  uint16_t offset;
+  uint16_t segment;
+};
+
+inline uint8_t farReadByte(uint16_t segment, uint16_t offset) {
+  uint8_t value;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+               : "=q"(value)
+               : "r"(segment), "r"(static_cast<uint32_t>(offset))
+               : "memory");
+  return value;
+}
+
+inline void farWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
+               :
+               : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+               : "memory");
+}
+
+inline uint16_t farReadWord(uint16_t segment, uint16_t offset) {
+  uint16_t value;
+  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%k2), %w0"
+               : "=r"(value)
+               : "r"(segment), "r"(static_cast<uint32_t>(offset))
+               : "memory");
+  return value;
+}
+
+inline void farWriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%k1)"
+               :
+               : "r"(segment), "r"(static_cast<uint32_t>(offset)), "r"(value)
+               : "memory");
+}
+
+inline uint8_t inPort(uint16_t port) {
+  uint8_t value;
+  asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+  return value;
+}
+
+inline void outPort(uint16_t port, uint8_t value) {
+  asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
+}
+
+inline void disableInterrupts() {
+  asm volatile("cli" ::: "memory");
+}
+inline void enableInterrupts() {
+  asm volatile("sti" ::: "memory");
+}
+
+// INT 10h. Some video BIOSes do not keep BP, SI and DI across a call.
+inline uint16_t int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+               :
+               : "esi", "edi", "memory", "cc");
+  return ax;
+}
+
+struct VideoState {
+  uint8_t mode;
+  uint8_t page;
+};
+
+inline VideoState currentVideoMode() {
+  uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+               :
+               : "esi", "edi", "memory", "cc");
+  return VideoState{static_cast<uint8_t>(ax & 0x7F), static_cast<uint8_t>(bx >> 8)};
+}
+
+// The cursor of page 0: shape (start and end scan lines) and position.
+struct CursorState {
+  uint16_t shape;
+  uint8_t row;     // from 0
+  uint8_t column;  // from 0
+};
+
+inline CursorState currentCursor() {
+  uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+               :
+               : "esi", "edi", "memory", "cc");
+  return CursorState{cx, static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx & 0xFF)};
+}
+
+// INT 21h AH=35h: the vector as DOS knows it.
+inline FarPointer interruptVector(uint8_t number) {
+  uint16_t offset, segment;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w1\n\tpopw %%es"
+               : "=b"(offset), "=r"(segment)
+               : "a"(static_cast<uint16_t>(0x3500 | number))
+               : "memory", "cc");
+  return FarPointer{offset, segment};
+}
+
+// INT 21h AH=25h, with DS:DX pointing at the handler.
+inline void setInterruptVector(uint8_t number, FarPointer handler) {
+  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(handler.offset),
+                 "r"(handler.segment)
+               : "memory", "cc");
+}
+
+inline uint16_t codeSegment() {
+  uint16_t cs;
+  asm("movw %%cs, %w0" : "=r"(cs));
+  return cs;
+}
+
+[[noreturn]] inline void exitToDos(uint8_t status) {
+  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | status)) : "memory");
+  __builtin_unreachable();
+}
+
+}  // namespace ta::dos

@@ -1,0 +1,121 @@
+#include "platform/dos/test_probe.h"
+
+#if defined(TA_DOS_TEST_BUILD)
+#include "platform/dos/dos_file.h"
+#include "platform/dos/real_mode.h"
+#include "platform/keyboard_data_area.h"
+#include "platform/video_hardware.h"
+
+namespace ta::dos {
+
+namespace {
+
+constexpr uint16_t kScreenBytes = kScreenCells * 2;
+constexpr uint16_t kBufferBytes = 0x43E - kHeadAddress;  // head, tail and the slots
+
+uint32_t steps = 0;
+uint32_t lastTailReadStep = 0;
+uint8_t lastTail = 0;
+uint16_t sameTailReads = 0;
+uint32_t lastEmptyKeyReadStep = 0;
+uint16_t emptyKeyReads = 0;
+bool screenWritten = false;
+uint16_t dumpNumber = 0;
+uint8_t scratch[kScreenBytes];
+
+// "S000.SCR": the name of dump n, with the digits in place.
+void numberedName(char* name, char letter, uint16_t n, const char* extension) {
+  name[0] = letter;
+  name[1] = static_cast<char>('0' + n / 100 % 10);
+  name[2] = static_cast<char>('0' + n / 10 % 10);
+  name[3] = static_cast<char>('0' + n % 10);
+  name[4] = '.';
+  for (int i = 0; i < 3; ++i) name[5 + i] = extension[i];
+  name[8] = 0;
+}
+
+void readBufferBytes(uint8_t* out) {
+  for (uint16_t i = 0; i < kBufferBytes; ++i)
+    out[i] = farReadByte(0x40, static_cast<uint16_t>(kHeadAddress - kBiosDataStart + i));
+}
+
+// Screen and buffer bytes under the next number; the screen file is written
+// last, since its appearance is what the tests wait for.
+void dumpScreen() {
+  char name[9];
+  readBufferBytes(scratch);
+  numberedName(name, 'K', dumpNumber, "BDA");
+  writeWholeFile(name, scratch, kBufferBytes);
+  for (uint16_t i = 0; i < kScreenBytes; ++i) scratch[i] = farReadByte(0xB800, i);
+  numberedName(name, 'S', dumpNumber, "SCR");
+  writeWholeFile(name, scratch, kScreenBytes);
+  ++dumpNumber;
+  screenWritten = false;
+}
+
+void becameIdle() {
+  if (screenWritten) dumpScreen();
+}
+
+}  // namespace
+
+void probeStart() {
+  readBufferBytes(scratch);
+  writeWholeFile("START.BDA", scratch, kBufferBytes);
+}
+
+// The vectors while the program runs, to show the tests that they changed.
+void probeHooksInstalled() {
+  for (uint16_t i = 0; i < 4; ++i) {
+    scratch[i] = farReadByte(0, static_cast<uint16_t>(0x09 * 4 + i));
+    scratch[4 + i] = farReadByte(0, static_cast<uint16_t>(0x1B * 4 + i));
+    scratch[8 + i] = farReadByte(0, static_cast<uint16_t>(0x23 * 4 + i));
+  }
+  writeWholeFile("RUNNING.VEC", scratch, 12);
+}
+
+void probeStep() {
+  ++steps;
+}
+
+void probeTailRead(uint8_t tail) {
+  const bool inARow = lastTailReadStep + 1 == steps && tail == lastTail;
+  if (inARow && sameTailReads >= 2) becameIdle();
+  sameTailReads = inARow ? sameTailReads + 1 : 1;
+  lastTailReadStep = steps;
+  lastTail = tail;
+}
+
+void probeKeyRead(bool empty) {
+  if (!empty) {
+    emptyKeyReads = 0;
+    return;
+  }
+  const bool inARow = lastEmptyKeyReadStep + 1 == steps;
+  if (inARow && emptyKeyReads >= 50) becameIdle();
+  emptyKeyReads = inARow ? emptyKeyReads + 1 : 1;
+  lastEmptyKeyReadStep = steps;
+}
+
+void probeScreenWrite() {
+  screenWritten = true;
+}
+
+// The last screen, then where the hardware cursor stands ("row column", both
+// from 1), which is what the next program sees.
+void probeEnd() {
+  dumpScreen();
+  const CursorState cursor = currentCursor();
+  char text[8];
+  text[0] = static_cast<char>('0' + (cursor.row + 1) / 10);
+  text[1] = static_cast<char>('0' + (cursor.row + 1) % 10);
+  text[2] = ' ';
+  text[3] = static_cast<char>('0' + (cursor.column + 1) / 10);
+  text[4] = static_cast<char>('0' + (cursor.column + 1) % 10);
+  text[5] = '\r';
+  text[6] = '\n';
+  writeWholeFile("END.TXT", text, 7);
+}
+
+}  // namespace ta::dos
+#endif

@@ -1,0 +1,33 @@
+// What the test build of the program records for the tests that run it in
+// DOSBox: the buffer bytes at start, and the whole screen (4000 bytes of
+// B800:0000) each time the program goes idle after writing to it and at the
+// end. The shipped program is built without TA_DOS_TEST_BUILD and every
+// probe is then an empty inline function.
+//
+// Idle is judged the way the simulated PC judges it, so both record the same
+// screens: the third read of an unchanged tail in as many consecutive steps
+// (the polling loop), or the 51st empty key read in a row (the key wait).
+#pragma once
+#include <stdint.h>
+
+namespace ta::dos {
+
+#if defined(TA_DOS_TEST_BUILD)
+void probeStart();
+void probeHooksInstalled();
+void probeStep();
+void probeTailRead(uint8_t tail);
+void probeKeyRead(bool empty);
+void probeScreenWrite();
+void probeEnd();
+#else
+inline void probeStart() {}
+inline void probeHooksInstalled() {}
+inline void probeStep() {}
+inline void probeTailRead(uint8_t) {}
+inline void probeKeyRead(bool) {}
+inline void probeScreenWrite() {}
+inline void probeEnd() {}
+#endif
+
+}  // namespace ta::dos
