@@ -5,6 +5,7 @@
 #include "control/startup.h"
 #include "platform/sim/script.h"
 #include "platform/sim/simulated_pc.h"
+#include "support/pc_harness.h"
 
 namespace ta::testing {
 
@@ -15,15 +16,10 @@ inline constexpr uint8_t kMakeA = 30, kMakeB = 48, kMakeEnter = 28, kMakeUp = 72
 inline constexpr uint8_t kMakeF1 = 59, kMakeF2 = 60, kMakeF3 = 61, kMakeF4 = 62, kMakeF5 = 63;
 
 inline sim::RunResult runProgramOn(SimulatedPc& pc, sim::SimDriver& driver) {
-  return pc.run(&ta::runProgram, driver);
+  return ta::test::runWholeProgram(pc, driver);
 }
 
-// The characters of columns from..to of a row, as bytes.
-inline std::string screenText(const SimulatedPc& pc, int row, int from = 1, int to = 80) {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(pc.cell(row, c).character);
-  return s;
-}
+using ta::test::screenText;
 
 inline std::string rightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
