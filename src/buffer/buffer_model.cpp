@@ -35,6 +35,9 @@ BufferPointers derivePointers(BufferSnapshot s) {
 }
 
 void rankSlots(const BufferPointers& p, RelativePositions& ranks) {
+  // The walk visits every slot only for the even offsets of a real data
+  // area; with anything else no slot keeps a rank from an earlier refresh.
+  ranks.clear();
   int16_t rankCounter = 0;
   auto rank = [&](int offset) {
     const int slot = roundToInteger(halfOf(offset - 28));

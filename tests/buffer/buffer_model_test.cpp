@@ -120,5 +120,13 @@ TEST(BufferPointers, AnyHeadAndTailBytesStayInsideTheRankTable) {
   }
 }
 
+TEST(BufferPointers, AnOddHeadByteLeavesNoStaleRank) {
+  RelativePositions ranks;
+  rankSlots(derivePointers(BufferSnapshot{30, 40}), ranks);
+  ASSERT_EQ(ranks[1], 1);
+  rankSlots(derivePointers(BufferSnapshot{31, 31}), ranks);  // count 0
+  for (int slot = 1; slot <= 16; ++slot) EXPECT_EQ(ranks[slot], 0) << "slot " << slot;
+}
+
 }  // namespace
 }  // namespace ta
