@@ -43,7 +43,9 @@ constexpr uint16_t kCodePoints[256] = {
 
 }  // namespace
 
-uint16_t cp437ToUnicode(uint8_t b) { return kCodePoints[b]; }
+uint16_t cp437ToUnicode(uint8_t b) {
+  return kCodePoints[b];
+}
 
 int encodeUtf8(uint32_t codePoint, char out[4]) {
   if (codePoint < 0x80) {

@@ -1,0 +1,99 @@
+#include "term/host_program.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "control/startup.h"
+#include "platform/keyboard_data_area.h"
+#include "platform/sim/simulated_pc.h"
+#include "term/exit_screen.h"
+#include "term/key_hand_back.h"
+#include "term/terminal_driver.h"
+#include "term/terminal_session.h"
+
+namespace ta::term {
+
+namespace {
+
+// How long the start waits for the terminal to answer its queries; every
+// terminal answers the device attributes query within a round trip.
+constexpr int kAnswerWaitMs = 200;
+
+struct Keystroke {
+  uint8_t character;
+  uint8_t scan;
+};
+
+std::vector<Keystroke> queuedKeystrokes(const ta::sim::SimulatedPc& pc) {
+  std::vector<Keystroke> keys;
+  uint8_t offset = pc.peek(kHeadAddress);
+  const uint8_t tail = pc.peek(kTailAddress);
+  for (int n = 0; offset != tail && n < kSlotCount; ++n) {
+    keys.push_back({pc.peek(kBiosDataStart + offset), pc.peek(kBiosDataStart + offset + 1)});
+    offset = offset >= kRingEnd ? kRingStart : static_cast<uint8_t>(offset + 2);
+  }
+  return keys;
+}
+
+bool bufferEmpty(const ta::sim::SimulatedPc& pc) {
+  return pc.peek(kHeadAddress) == pc.peek(kTailAddress);
+}
+
+// TIOCSTI, key by key. Where the system refuses it, the keys that did not
+// get through are listed so nothing vanishes without a word.
+int handBack(TerminalSession& session, const std::vector<Keystroke>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (session.insertInput(terminalBytesFor(keys[i].character, keys[i].scan))) continue;
+    std::string text;
+    for (size_t j = i; j < keys.size(); ++j)
+      text += describeKeystroke(keys[j].character, keys[j].scan);
+    fprintf(stderr,
+            "typeahead: the system refused to hand the queued keys back to the terminal; "
+            "they were:\n%s\n",
+            text.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runInTerminal() {
+  TerminalSession session;
+  session.begin();
+  const ColourMode mode = colourModeFromEnvironment(getenv("COLORTERM"));
+  ta::sim::SimulatedPc pc;
+  TerminalDriver driver(session, mode);
+
+  // Keys typed before the start are queued first, as on a PC, where they sat
+  // in the BIOS buffer before the program ran; the function keys are not
+  // armed yet, so F1-F4 among them are ordinary keystrokes.
+  driver.takePendingInput(pc, session.typedAheadHasLineFeedForEnter());
+  session.queryKeyboardProtocol();
+  driver.awaitAnswers(pc, kAnswerWaitMs);
+
+  const ta::sim::RunResult result = pc.run(&ta::runProgram, driver, UINT64_MAX);
+  driver.flush(pc);
+
+  // F2 leaves keys queued; what is still on its way from the terminal
+  // queues behind them, as typing during the command would on a PC. After
+  // F3 the buffer is empty and anything typed since stays with the terminal.
+  if (!bufferEmpty(pc)) driver.takePendingInput(pc);
+
+  Cell cells[kScreenCells];
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      cells[(row - 1) * kScreenColumns + column - 1] = pc.cell(row, column);
+  std::string exitLines;
+  appendExitLines(cells, pc.cursorRow(), mode, exitLines);
+  session.end(exitLines);
+
+  const int handed = handBack(session, queuedKeystrokes(pc));
+  return handed != 0 ? handed : result.exitStatus;
+}
+
+}  // namespace ta::term

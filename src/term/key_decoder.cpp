@@ -1,0 +1,342 @@
+#include "term/key_decoder.h"
+
+#include "platform/sim/bios_key_table.h"
+#include "term/cp437.h"
+#include "term/key_tables.h"
+
+namespace ta::term {
+
+namespace {
+
+using ta::sim::kAlt;
+using ta::sim::kCtrl;
+using ta::sim::kShift;
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kMakeEsc = 1;
+constexpr uint8_t kMakeEnter = 28;
+// Large enough for every code a terminal sends, small enough never to wrap.
+constexpr uint32_t kValueCeiling = 0x1000000;
+// The kitty protocol's event type for a key release.
+constexpr uint32_t kReleaseEvent = 3;
+
+constexpr bool isFinal(uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+constexpr bool isDigit(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+
+// xterm's modifier parameter is 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl. The
+// higher bits (Meta or Super, the lock keys) have no PC key.
+uint8_t modifiersFromParameter(uint32_t m) {
+  const uint32_t bits = m >= 1 ? m - 1 : 0;
+  uint8_t mods = 0;
+  if (bits & 1) mods |= kShift;
+  if (bits & 2) mods |= kAlt;
+  if (bits & 4) mods |= kCtrl;
+  return mods;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(const uint8_t* bytes, size_t length, std::vector<InputEvent>& out) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t b = bytes[i];
+    switch (state_) {
+      case State::kGround:
+        ground(b, out);
+        break;
+      case State::kEscape:
+        escape(b, out);
+        break;
+      case State::kCsi:
+        csi(b, out);
+        break;
+      case State::kLinuxConsole:
+        linuxConsole(b, out);
+        break;
+      case State::kSs3:
+        ss3(b, out);
+        break;
+      case State::kUtf8:
+        utf8(b, out);
+        break;
+    }
+  }
+}
+
+void KeyDecoder::expire(std::vector<InputEvent>& out) {
+  const uint8_t alt = alt_ ? kAlt : 0;
+  const State was = state_;
+  const bool bare = length_ == 0;
+  state_ = State::kGround;
+  alt_ = false;
+  switch (was) {
+    case State::kEscape:
+      // A lone ESC is the Esc key; two are Alt-Esc.
+      emitKey(kMakeEsc, alt, out);
+      break;
+    case State::kCsi:
+    case State::kSs3:
+      // ESC [ or ESC O with nothing after them was Alt with that key.
+      if (bare) {
+        const PcKey key = keyForAscii(was == State::kCsi ? '[' : 'O');
+        emitKey(key.makeCode, key.modifiers | kAlt, out);
+      }
+      break;
+    default:
+      break;  // a cut sequence or character: dropped
+  }
+}
+
+void KeyDecoder::ground(uint8_t b, std::vector<InputEvent>& out) {
+  alt_ = false;
+  if (b == kEsc) {
+    state_ = State::kEscape;
+    return;
+  }
+  if (b < 0x80) {
+    if (b == '\n' && lineFeedIsEnter_) {
+      emitKey(kMakeEnter, 0, out);
+      return;
+    }
+    const PcKey key = keyForAscii(b);
+    emitKey(key.makeCode, key.modifiers, out);
+    return;
+  }
+  // The lead byte of a UTF-8 character, or a stray byte to drop.
+  if (b >= 0xC2 && b <= 0xDF) {
+    continuations_ = 1;
+    codePoint_ = b & 0x1F;
+    minimum_ = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    continuations_ = 2;
+    codePoint_ = b & 0x0F;
+    minimum_ = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    continuations_ = 3;
+    codePoint_ = b & 0x07;
+    minimum_ = 0x10000;
+  } else {
+    return;
+  }
+  state_ = State::kUtf8;
+}
+
+void KeyDecoder::escape(uint8_t b, std::vector<InputEvent>& out) {
+  if (b == kEsc) {
+    if (!alt_) {
+      alt_ = true;  // ESC ESC: Alt-Esc, or Alt before a sequence
+      return;
+    }
+    emitKey(kMakeEsc, kAlt, out);
+    alt_ = false;  // the third ESC starts afresh
+    return;
+  }
+  if (b == '[') {
+    startSequence(State::kCsi);
+    return;
+  }
+  if (b == 'O') {
+    startSequence(State::kSs3);
+    return;
+  }
+  if (alt_ || b >= 0x80) {
+    // ESC ESC before a key, or ESC before a character: the escape stands
+    // on its own and the byte is read afresh.
+    emitKey(kMakeEsc, alt_ ? kAlt : 0, out);
+    state_ = State::kGround;
+    ground(b, out);
+    return;
+  }
+  state_ = State::kGround;
+  const PcKey key = keyForAscii(b);
+  emitKey(key.makeCode, key.modifiers | kAlt, out);
+}
+
+void KeyDecoder::startSequence(State state) {
+  state_ = state;
+  length_ = 0;
+  private_ = 0;
+  intermediate_ = false;
+  broken_ = false;
+  field_ = 0;
+  part_ = 0;
+  for (int f = 0; f < kFields; ++f)
+    for (int p = 0; p < kParts; ++p) {
+      values_[f][p] = 0;
+      present_[f][p] = false;
+    }
+}
+
+void KeyDecoder::abandon(uint8_t b, std::vector<InputEvent>& out) {
+  state_ = State::kGround;
+  ground(b, out);
+}
+
+void KeyDecoder::csi(uint8_t b, std::vector<InputEvent>& out) {
+  // Too long to be a key: swallowed up to its final byte and dropped.
+  if (++length_ > kMaxSequence) broken_ = true;
+  if (b >= 0x30 && b <= 0x3F) {
+    if (intermediate_) broken_ = true;
+    if (b >= 0x3C) {
+      if (length_ == 1)
+        private_ = b;
+      else
+        broken_ = true;
+    } else if (b == ';') {
+      part_ = 0;
+      if (++field_ >= kFields) {
+        field_ = kFields - 1;
+        broken_ = true;
+      }
+    } else if (b == ':') {
+      if (++part_ >= kParts) {
+        part_ = kParts - 1;
+        broken_ = true;
+      }
+    } else {
+      uint32_t& v = values_[field_][part_];
+      v = v * 10 + (b - '0');
+      if (v >= kValueCeiling) v = kValueCeiling;
+      present_[field_][part_] = true;
+    }
+    return;
+  }
+  if (b >= 0x20 && b <= 0x2F) {
+    intermediate_ = true;
+    return;
+  }
+  if (isFinal(b)) {
+    if (b == '[' && length_ == 1) {
+      state_ = State::kLinuxConsole;
+      return;
+    }
+    state_ = State::kGround;
+    if (!broken_ && !intermediate_) dispatchCsi(b, out);
+    alt_ = false;
+    return;
+  }
+  abandon(b, out);
+}
+
+void KeyDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
+  if (private_ == '?') {
+    if (final == 'u') out.push_back(InputEvent::of(InputEvent::Kind::kKittyAnswer));
+    if (final == 'c') out.push_back(InputEvent::of(InputEvent::Kind::kDeviceAnswer));
+    return;
+  }
+  if (private_ != 0) return;
+  if (param(1, 1, 1) == kReleaseEvent) return;
+  const uint8_t alt = alt_ ? kAlt : 0;
+  const uint8_t mods = modifierField(1) | alt;
+  if (final == 'u') {
+    if (present_[0][0]) emitCodePoint(values_[0][0], mods, out);
+    return;
+  }
+  if (final == '~') {
+    const uint32_t number = param(0, 0, 0);
+    if (number == 27) {
+      // xterm's modifyOtherKeys form: CSI 27 ; m ; code ~
+      if (present_[2][0]) emitCodePoint(values_[2][0], mods, out);
+      return;
+    }
+    const PcKey key = lookUp(tildeKeys(), number);
+    if (key.exists()) emitKey(key.makeCode, key.modifiers | mods, out);
+    return;
+  }
+  const PcKey key = lookUp(csiLetterKeys(), final);
+  if (key.exists()) emitKey(key.makeCode, key.modifiers | mods, out);
+}
+
+void KeyDecoder::linuxConsole(uint8_t b, std::vector<InputEvent>& out) {
+  if (isFinal(b)) {
+    state_ = State::kGround;
+    const PcKey key = lookUp(linuxConsoleKeys(), b);
+    if (key.exists()) emitKey(key.makeCode, key.modifiers | (alt_ ? kAlt : 0), out);
+    alt_ = false;
+    return;
+  }
+  abandon(b, out);
+}
+
+void KeyDecoder::ss3(uint8_t b, std::vector<InputEvent>& out) {
+  if (++length_ > kMaxSequence) broken_ = true;
+  if (isDigit(b)) {
+    // Some terminals put the modifier straight after SS3: ESC O 5 P.
+    uint32_t& v = values_[0][0];
+    v = v * 10 + (b - '0');
+    if (v >= kValueCeiling) v = kValueCeiling;
+    present_[0][0] = true;
+    return;
+  }
+  if (isFinal(b)) {
+    state_ = State::kGround;
+    const PcKey key = lookUp(ss3LetterKeys(), b);
+    const uint8_t mods =
+        (present_[0][0] ? modifiersFromParameter(values_[0][0]) : 0) | (alt_ ? kAlt : 0);
+    if (key.exists() && !broken_) emitKey(key.makeCode, key.modifiers | mods, out);
+    alt_ = false;
+    return;
+  }
+  abandon(b, out);
+}
+
+void KeyDecoder::utf8(uint8_t b, std::vector<InputEvent>& out) {
+  if ((b & 0xC0) != 0x80) {
+    abandon(b, out);
+    return;
+  }
+  codePoint_ = (codePoint_ << 6) | (b & 0x3F);
+  if (--continuations_ > 0) return;
+  state_ = State::kGround;
+  // Overlong forms and surrogates are not characters.
+  if (codePoint_ < minimum_ || (codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF) ||
+      codePoint_ > 0x10FFFF)
+    return;
+  emitCodePoint(codePoint_, 0, out);
+}
+
+void KeyDecoder::emitKey(uint8_t makeCode, uint8_t modifiers, std::vector<InputEvent>& out) {
+  if (makeCode == 0) return;
+  if (makeCode == kPauseKey) {
+    // Ctrl-Pause is Ctrl-Break; Pause alone only halts a PC, storing nothing.
+    if (modifiers & kCtrl) out.push_back(InputEvent::of(InputEvent::Kind::kCtrlBreak));
+    return;
+  }
+  out.push_back(InputEvent::key(makeCode, modifiers));
+}
+
+void KeyDecoder::emitCodePoint(uint32_t codePoint, uint8_t modifiers,
+                               std::vector<InputEvent>& out) {
+  if (codePoint < 0x80) {
+    const PcKey key = keyForAscii(static_cast<uint8_t>(codePoint));
+    emitKey(key.makeCode, key.modifiers | modifiers, out);
+    return;
+  }
+  const PcKey key = lookUp(kittyFunctionalKeys(), codePoint);
+  if (key.exists()) {
+    emitKey(key.makeCode, key.modifiers | modifiers, out);
+    return;
+  }
+  // Other private use codes are keys the PC does not have (media keys,
+  // the modifiers themselves); they are dropped, not refused.
+  if (codePoint >= 0xE000 && codePoint <= 0xF8FF) return;
+  const int character = unicodeToCp437(codePoint);
+  if (character < 0) {
+    out.push_back(InputEvent::of(InputEvent::Kind::kRefused));
+    return;
+  }
+  out.push_back(InputEvent::typed(static_cast<uint8_t>(character)));
+}
+
+uint32_t KeyDecoder::param(int field, int part, uint32_t absent) const {
+  return present_[field][part] ? values_[field][part] : absent;
+}
+
+uint8_t KeyDecoder::modifierField(int field) const {
+  return modifiersFromParameter(param(field, 0, 1));
+}
+
+}  // namespace ta::term

@@ -1,0 +1,119 @@
+#include "term/key_hand_back.h"
+
+#include "decode/key_names.h"
+#include "platform/sim/bios_key_table.h"
+#include "term/cp437.h"
+#include "term/key_tables.h"
+
+namespace ta::term {
+
+namespace {
+
+using ta::sim::kAlt;
+using ta::sim::kCtrl;
+using ta::sim::kShift;
+
+constexpr uint8_t kMakeBackspace = 14;
+constexpr uint8_t kMakeF1 = 59;
+
+std::string utf8Of(uint8_t character) {
+  char bytes[4];
+  const int n = encodeUtf8(cp437ToUnicode(character), bytes);
+  return std::string(bytes, static_cast<size_t>(n));
+}
+
+// The key and modifiers that make the BIOS store 0 and this extended code;
+// the fewest modifiers first, as the BIOS ranks them.
+PcKey keyStoring(uint8_t scan) {
+  constexpr uint8_t kOrder[] = {0, kShift, kCtrl, kAlt};
+  for (uint8_t mods : kOrder)
+    for (int make = 1; make <= ta::sim::kHighestMakeCode; ++make) {
+      const ta::sim::StoredKey stored = ta::sim::biosKeyFor(static_cast<uint8_t>(make), mods);
+      if (stored.character == 0 && stored.scan == scan)
+        return PcKey{static_cast<uint8_t>(make), mods};
+    }
+  return PcKey{};
+}
+
+std::string modifierParameter(uint8_t mods) {
+  int m = 1;
+  if (mods & kShift) m += 1;
+  if (mods & kAlt) m += 2;
+  if (mods & kCtrl) m += 4;
+  return std::to_string(m);
+}
+
+// The byte an ESC goes before for Alt with a key that types one.
+uint8_t altByteFor(uint8_t makeCode) {
+  if (makeCode == kMakeBackspace) return 0x7F;
+  const uint8_t c = unshiftedCharacter(makeCode);
+  if (c != 0) return c;
+  for (int b = 0; b < 0x20; ++b)  // Esc, Tab and Enter
+    if (keyForAscii(static_cast<uint8_t>(b)) == PcKey{makeCode, 0}) return static_cast<uint8_t>(b);
+  return 0;
+}
+
+std::string sequenceFor(PcKey key) {
+  const uint8_t mods = key.modifiers;
+  if (key.makeCode >= kMakeF1 && key.makeCode < kMakeF1 + 4 && mods == 0)
+    return std::string("\x1bO") + static_cast<char>('P' + key.makeCode - kMakeF1);
+  for (const SequenceKey& e : csiLetterKeys())
+    if (e.key == key) return std::string("\x1b[") + static_cast<char>(e.code);
+  const PcKey bare{key.makeCode, 0};
+  for (const SequenceKey& e : csiLetterKeys())
+    if (e.key == bare) {
+      if (mods == 0) return std::string("\x1b[") + static_cast<char>(e.code);
+      return "\x1b[1;" + modifierParameter(mods) + static_cast<char>(e.code);
+    }
+  for (const SequenceKey& e : tildeKeys())
+    if (e.key == bare) {
+      const std::string number = std::to_string(e.code);
+      if (mods == 0) return "\x1b[" + number + "~";
+      return "\x1b[" + number + ";" + modifierParameter(mods) + "~";
+    }
+  if (mods & kAlt) {
+    const uint8_t b = altByteFor(key.makeCode);
+    if (b != 0) return std::string("\x1b") + static_cast<char>(b);
+  }
+  // Ctrl-2 stores 0 and 3, the NUL character, which terminals send for Ctrl-@.
+  if ((mods & kCtrl) && unshiftedCharacter(key.makeCode) == '2') return std::string(1, '\0');
+  return {};
+}
+
+}  // namespace
+
+std::string terminalBytesFor(uint8_t character, uint8_t scan) {
+  if (character != 0) {
+    if (scan == kMakeBackspace && character == 8) return "\x7f";
+    if (scan == kMakeBackspace && character == 127) return "\x08";
+    if (character < 0x80) return std::string(1, static_cast<char>(character));
+    return utf8Of(character);
+  }
+  if (scan == 0) return {};  // Ctrl-Break: no terminal key sends it
+  const PcKey key = keyStoring(scan);
+  return key.exists() ? sequenceFor(key) : std::string();
+}
+
+std::string describeKeystroke(uint8_t character, uint8_t scan) {
+  if (character == 0) {
+    if (scan == 0) return "<Ctrl-Break>";
+    const Text name = ta::extendedName(scan);
+    if (name == Text("-- Undefined --")) return "<extended " + std::to_string(scan) + ">";
+    // The names are padded for the table's columns ("Alt-  F"); not here.
+    std::string s = "<";
+    for (int i = 0; i < name.length; ++i) {
+      if (name.at(i) == ' ' && !s.empty() && s.back() == '-') continue;
+      s += static_cast<char>(name.at(i));
+    }
+    return s + ">";
+  }
+  if (character == 13 && scan == 28) return "<Enter>";
+  if (character == 8 && scan == kMakeBackspace) return "<Backspace>";
+  if (character == 9 && scan == 15) return "<Tab>";
+  if (character == 27 && scan == 1) return "<Esc>";
+  if (character == 127) return "<Ctrl-Backspace>";
+  if (character < 32) return std::string("<Ctrl-") + static_cast<char>(character + 64) + ">";
+  return utf8Of(character);
+}
+
+}  // namespace ta::term

@@ -1,0 +1,20 @@
+// Queued keystrokes turned back into what a terminal sends for them, for
+// handing to whoever reads the terminal next, and into readable text for
+// when the system will not take them.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+namespace ta::term {
+
+// The bytes an xterm sends for the key that stored this slot: characters as
+// themselves (above 127 as UTF-8), Enter as CR, Backspace as DEL, extended
+// keys as their escape sequences. Empty for a keystroke no terminal key
+// produces (Ctrl-Break, Ctrl-Tab and the like).
+std::string terminalBytesFor(uint8_t character, uint8_t scan);
+
+// A short readable form: the character itself, or a name in angle brackets.
+std::string describeKeystroke(uint8_t character, uint8_t scan);
+
+}  // namespace ta::term

@@ -1,0 +1,48 @@
+#include "decoded_keys.h"
+
+#include "platform/sim/bios_key_table.h"
+
+namespace ta::term::testing {
+
+std::string describe(const std::vector<InputEvent>& events) {
+  std::string s;
+  for (const InputEvent& e : events) {
+    if (!s.empty()) s += ' ';
+    switch (e.kind) {
+      case InputEvent::Kind::kKey: {
+        const ta::sim::StoredKey k = ta::sim::biosKeyFor(e.makeCode, e.modifiers);
+        if (!k.stores())
+          s += "none";
+        else
+          s += std::to_string(k.character) + "/" + std::to_string(k.scan);
+        break;
+      }
+      case InputEvent::Kind::kCharacter:
+        s += std::to_string(e.character) + "/0";
+        break;
+      case InputEvent::Kind::kCtrlBreak:
+        s += "break";
+        break;
+      case InputEvent::Kind::kRefused:
+        s += "bell";
+        break;
+      case InputEvent::Kind::kKittyAnswer:
+        s += "kitty";
+        break;
+      case InputEvent::Kind::kDeviceAnswer:
+        s += "answer";
+        break;
+    }
+  }
+  return s;
+}
+
+std::string storedFor(const std::string& bytes) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
+  decoder.expire(events);
+  return describe(events);
+}
+
+}  // namespace ta::term::testing

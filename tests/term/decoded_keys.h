@@ -1,0 +1,17 @@
+// Decodes terminal bytes and says what the simulated BIOS would store for
+// them, as text a failing test can show: "97/30" for a keystroke (first and
+// second byte), "break" for Ctrl-Break, "bell" for a refused character,
+// "kitty" and "answer" for the terminal's replies; separated by spaces.
+#pragma once
+#include <string>
+
+#include "term/key_decoder.h"
+
+namespace ta::term::testing {
+
+std::string describe(const std::vector<InputEvent>& events);
+
+// All bytes at once, then the terminal going quiet.
+std::string storedFor(const std::string& bytes);
+
+}  // namespace ta::term::testing

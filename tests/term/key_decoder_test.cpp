@@ -1,0 +1,352 @@
+// The decoder from terminal bytes to what the BIOS stores, key by key, for
+// each way terminals send them.
+#include "term/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decoded_keys.h"
+#include "platform/sim/bios_key_table.h"
+
+namespace ta::term {
+namespace {
+
+using testing::describe;
+using testing::storedFor;
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  const char* stored;
+};
+
+void checkAll(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(storedFor(c.bytes), c.stored) << c.what;
+}
+
+TEST(KeyDecoder, PlainBytesStoreTheirKeysScanCode) {
+  checkAll({
+      {"a", "a", "97/30"},
+      {"A", "A", "65/30"},
+      {"1", "1", "49/2"},
+      {"!", "!", "33/2"},
+      {"space", " ", "32/57"},
+      {"~", "~", "126/41"},
+      {"|", "|", "124/43"},
+      {"?", "?", "63/53"},
+      {"Enter", "\r", "13/28"},
+      {"Backspace sends DEL", "\x7f", "8/14"},
+      {"Tab", "\t", "9/15"},
+      {"lone ESC", "\x1b", "27/1"},
+      {"Ctrl-A", "\x01", "1/30"},
+      {"Ctrl-C", "\x03", "3/46"},
+      {"Ctrl-S", "\x13", "19/31"},
+      {"Ctrl-Q", "\x11", "17/16"},
+      {"Ctrl-Z", "\x1a", "26/44"},
+      {"Ctrl-H, Backspace being DEL", "\x08", "8/35"},
+      {"Ctrl-J", "\n", "10/36"},
+      {"Ctrl-backslash", "\x1c", "28/43"},
+      {"Ctrl-]", "\x1d", "29/27"},
+      {"Ctrl-^", "\x1e", "30/7"},
+      {"Ctrl-_", "\x1f", "31/12"},
+      {"Ctrl-@", std::string(1, '\0'), "0/3"},
+      {"several in one read", "ab1", "97/30 98/48 49/2"},
+  });
+}
+
+// Every printable character comes out as itself, with the scan code of a key
+// (never 0, which only the Alt + numeric pad entry gives).
+TEST(KeyDecoder, EveryPrintableAsciiCharacterIsStoredAsItself) {
+  for (int b = 0x20; b < 0x7F; ++b) {
+    const std::string stored = storedFor(std::string(1, static_cast<char>(b)));
+    const std::string prefix = std::to_string(b) + "/";
+    ASSERT_EQ(stored.rfind(prefix, 0), 0u) << "byte " << b << " stored as " << stored;
+    EXPECT_NE(stored, prefix + "0") << "byte " << b;
+  }
+}
+
+TEST(KeyDecoder, ControlLettersCarryTheirLettersScanCode) {
+  const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const int firstScan[] = {16, 30, 44};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; rows[r][i] != 0; ++i) {
+      const char letter = rows[r][i];
+      const int code = letter & 0x1F;
+      // Tab and Enter win the bytes they share with Ctrl-I and Ctrl-M.
+      if (code == 9 || code == 13) continue;
+      EXPECT_EQ(storedFor(std::string(1, static_cast<char>(code))),
+                std::to_string(code) + "/" + std::to_string(firstScan[r] + i))
+          << "Ctrl-" << letter;
+    }
+}
+
+TEST(KeyDecoder, EscPrefixIsAlt) {
+  checkAll({
+      {"Alt-q", "\x1bq", "0/16"},
+      {"Alt-a",
+       "\x1b"
+       "a",
+       "0/30"},
+      {"Alt-m", "\x1bm", "0/50"},
+      {"Alt-Shift-a",
+       "\x1b"
+       "A",
+       "0/30"},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       "0/120"},
+      {"Alt-0",
+       "\x1b"
+       "0",
+       "0/129"},
+      {"Alt-minus", "\x1b-", "0/130"},
+      {"Alt-=", "\x1b=", "0/131"},
+      {"Alt-Backspace", "\x1b\x7f", "0/14"},
+      {"Alt-Enter", "\x1b\r", "0/28"},
+      {"Alt-Esc", "\x1b\x1b", "0/1"},
+      {"Alt-[ on its own", "\x1b[", "0/26"},
+      {"Alt-O on its own", "\x1bO", "0/24"},
+      {"Alt-F1 as ESC before SS3", "\x1b\x1bOP", "0/104"},
+      {"Alt-F5 as ESC before CSI", "\x1b\x1b[15~", "0/108"},
+      {"Alt-Esc before a key", "\x1b\x1bx", "0/1 120/45"},
+      {"three ESCs", "\x1b\x1b\x1b", "0/1 27/1"},
+      {"ESC before a UTF-8 character", "\x1b\xc3\xa9", "27/1 130/0"},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeysInEveryXtermForm) {
+  checkAll({
+      {"F1 SS3", "\x1bOP", "0/59"},
+      {"F2 SS3", "\x1bOQ", "0/60"},
+      {"F3 SS3", "\x1bOR", "0/61"},
+      {"F4 SS3", "\x1bOS", "0/62"},
+      {"F1 old", "\x1b[11~", "0/59"},
+      {"F2 old", "\x1b[12~", "0/60"},
+      {"F3 old", "\x1b[13~", "0/61"},
+      {"F4 old", "\x1b[14~", "0/62"},
+      {"F1 Linux", "\x1b[[A", "0/59"},
+      {"F3 Linux", "\x1b[[C", "0/61"},
+      {"F5 Linux", "\x1b[[E", "0/63"},
+      {"F5", "\x1b[15~", "0/63"},
+      {"F6", "\x1b[17~", "0/64"},
+      {"F7", "\x1b[18~", "0/65"},
+      {"F8", "\x1b[19~", "0/66"},
+      {"F9", "\x1b[20~", "0/67"},
+      {"F10", "\x1b[21~", "0/68"},
+      {"Shift-F1", "\x1b[1;2P", "0/84"},
+      {"Shift-F1 modifier after SS3", "\x1bO2P", "0/84"},
+      {"Shift-F10", "\x1b[21;2~", "0/93"},
+      {"Ctrl-F1", "\x1b[1;5P", "0/94"},
+      {"Ctrl-F4 old", "\x1b[14;5~", "0/97"},
+      {"Ctrl-F10", "\x1b[21;5~", "0/103"},
+      {"Alt-F1", "\x1b[1;3P", "0/104"},
+      {"Alt-F10", "\x1b[21;3~", "0/113"},
+      {"Ctrl-Alt-F3, Alt winning", "\x1b[1;7R", "0/106"},
+      {"F11", "\x1b[23~", "0/133"},
+      {"F12", "\x1b[24~", "0/134"},
+      {"Shift-F11", "\x1b[23;2~", "0/135"},
+      {"Shift-F12", "\x1b[24;2~", "0/136"},
+      {"Ctrl-F11", "\x1b[23;5~", "0/137"},
+      {"Ctrl-F12", "\x1b[24;5~", "0/138"},
+      {"Alt-F11", "\x1b[23;3~", "0/139"},
+      {"Alt-F12", "\x1b[24;3~", "0/140"},
+  });
+}
+
+TEST(KeyDecoder, CursorAndEditingKeys) {
+  checkAll({
+      {"Home", "\x1b[H", "0/71"},
+      {"Home SS3", "\x1bOH", "0/71"},
+      {"Home VT220", "\x1b[1~", "0/71"},
+      {"Home rxvt", "\x1b[7~", "0/71"},
+      {"Up", "\x1b[A", "0/72"},
+      {"Up application mode", "\x1bOA", "0/72"},
+      {"PgUp", "\x1b[5~", "0/73"},
+      {"Left", "\x1b[D", "0/75"},
+      {"Right", "\x1b[C", "0/77"},
+      {"End", "\x1b[F", "0/79"},
+      {"End SS3", "\x1bOF", "0/79"},
+      {"End VT220", "\x1b[4~", "0/79"},
+      {"End rxvt", "\x1b[8~", "0/79"},
+      {"Down", "\x1b[B", "0/80"},
+      {"PgDn", "\x1b[6~", "0/81"},
+      {"Ins", "\x1b[2~", "0/82"},
+      {"Del", "\x1b[3~", "0/83"},
+      {"Shift-Tab", "\x1b[Z", "0/15"},
+      {"Ctrl-Left", "\x1b[1;5D", "0/115"},
+      {"Ctrl-Right", "\x1b[1;5C", "0/116"},
+      {"Ctrl-End", "\x1b[1;5F", "0/117"},
+      {"Ctrl-PgDn", "\x1b[6;5~", "0/118"},
+      {"Ctrl-Home", "\x1b[1;5H", "0/119"},
+      {"Ctrl-PgUp", "\x1b[5;5~", "0/132"},
+      {"keypad 0 application mode", "\x1bOp", "48/82"},
+      {"keypad 9 application mode", "\x1bOy", "57/73"},
+      {"keypad Enter application mode", "\x1bOM", "13/28"},
+      {"keypad minus application mode", "\x1bOm", "45/74"},
+  });
+}
+
+// With the kitty protocol every key arrives as itself, so the pairs legacy
+// terminals fold together come apart.
+TEST(KeyDecoder, KittyProtocolKeepsSharedBytesApart) {
+  checkAll({
+      {"Esc", "\x1b[27u", "27/1"},
+      {"Ctrl-[", "\x1b[91;5u", "27/26"},
+      {"Ctrl-I", "\x1b[105;5u", "9/23"},
+      {"Ctrl-M", "\x1b[109;5u", "13/50"},
+      {"Ctrl-H", "\x1b[104;5u", "8/35"},
+      {"Ctrl-J", "\x1b[106;5u", "10/36"},
+      {"Ctrl-Shift-A", "\x1b[97;6u", "1/30"},
+      {"Alt-a", "\x1b[97;3u", "0/30"},
+      {"Ctrl-Tab", "\x1b[9;5u", "0/148"},
+      {"Alt-Enter", "\x1b[13;3u", "0/28"},
+      {"Ctrl-Enter", "\x1b[13;5u", "10/28"},
+      {"Ctrl-Backspace", "\x1b[127;5u", "127/14"},
+      {"Ctrl-2", "\x1b[50;5u", "0/3"},
+      {"keypad 1 with Num Lock", "\x1b[57400u", "49/79"},
+      {"keypad 5 with Num Lock", "\x1b[57404u", "53/76"},
+      {"keypad Enter", "\x1b[57414u", "13/28"},
+      {"keypad Home", "\x1b[57423u", "0/71"},
+      {"keypad plus", "\x1b[57413u", "43/78"},
+      {"Ctrl-Pause is Ctrl-Break", "\x1b[57362;5u", "break"},
+      {"Pause alone stores nothing", "\x1b[57362u", ""},
+      {"a modifier key alone", "\x1b[57441;2u", ""},
+      {"a release", "\x1b[97;1:3u", ""},
+      {"a repeat", "\x1b[97;1:2u", "97/30"},
+      {"Ctrl-F1 in kitty's form", "\x1b[1;5P", "0/94"},
+      {"F3 in kitty's form", "\x1b[13~", "0/61"},
+      {"alternate keys reported", "\x1b[97:65;2u", "65/30"},
+      {"xterm modifyOtherKeys Ctrl-I", "\x1b[27;5;105~", "9/23"},
+      {"non-ASCII key code", "\x1b[233;3u", "130/0"},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
+  using ta::sim::kAlt;
+  using ta::sim::kCtrl;
+  using ta::sim::kShift;
+  struct Event {
+    std::string bytes;
+    InputEvent event;
+  };
+  const Event cases[] = {
+      {"\x1bOP", InputEvent::key(59, 0)},          {"\x1b[1;2Q", InputEvent::key(60, kShift)},
+      {"\x1b[13;5~", InputEvent::key(61, kCtrl)},  {"\x1b[1;3S", InputEvent::key(62, kAlt)},
+      {"\x1b[[D", InputEvent::key(62, 0)},         {"\x1b[1;7P", InputEvent::key(59, kCtrl | kAlt)},
+      {"\x1b\x1b[12~", InputEvent::key(60, kAlt)}, {"\x1b[98;1u", InputEvent::key(48, 0)},
+  };
+  for (const Event& c : cases) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.feed(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), events);
+    ASSERT_EQ(events.size(), 1u) << describe(events);
+    EXPECT_EQ(events[0], c.event) << describe(events);
+  }
+}
+
+TEST(KeyDecoder, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
+  checkAll({
+      {"e acute", "\xc3\xa9", "130/0"},
+      {"u umlaut", "\xc3\xbc", "129/0"},
+      {"pound", "\xc2\xa3", "156/0"},
+      {"light shade", "\xe2\x96\x91", "176/0"},
+      {"greek alpha", "\xce\xb1", "224/0"},
+      {"euro", "\xe2\x82\xac", "bell"},
+      {"emoji", "\xf0\x9f\x98\x80", "bell"},
+      {"cyrillic", "\xd0\x96", "bell"},
+      {"between keys",
+       "a\xc3\xa9"
+       "b",
+       "97/30 130/0 98/48"},
+  });
+}
+
+TEST(KeyDecoder, TerminalAnswersAreNotKeys) {
+  checkAll({
+      {"kitty flags", "\x1b[?1u", "kitty"},
+      {"device attributes", "\x1b[?62;22c", "answer"},
+      {"secondary attributes", "\x1b[>41;354;0c", ""},
+      {"mode report", "\x1b[?2026;2$y", ""},
+      {"answers among keys", "a\x1b[?0u\x1b[?1;2cb", "97/30 kitty answer 98/48"},
+  });
+}
+
+TEST(KeyDecoder, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
+  const std::string longSequence = "\x1b[" + std::string(200, '1') + "A";
+  checkAll({
+      {"unknown final", "\x1b[1;5a", ""},
+      {"unknown number", "\x1b[99~x", "120/45"},
+      {"control byte inside a sequence", "\x1b[1;5\x01", "1/30"},
+      {"ESC inside a sequence", "\x1b[1\x1b[B", "0/80"},
+      {"cut sequence", "\x1b[1;5", ""},
+      {"cut SS3", "\x1bO5", ""},
+      {"cut Linux console key", "\x1b[[", ""},
+      {"too long", longSequence + "b", "98/48"},
+      {"too many fields", "\x1b[1;2;3;4;5;6A", ""},
+      {"intermediate byte", "\x1b[1 A", ""},
+      {"stray continuation byte", "\x80z", "122/44"},
+      {"stray lead byte",
+       "\xff"
+       "a",
+       "97/30"},
+      {"cut UTF-8 before a key",
+       "\xc3"
+       "a",
+       "97/30"},
+      {"cut UTF-8 at the end", "\xe2\x82", ""},
+      {"overlong UTF-8", "\xe0\x80\xaf", ""},
+      {"surrogate", "\xed\xa0\x80", ""},
+      {"huge parameter", "\x1b[99999999999999999999~", ""},
+      {"unknown private sequence", "\x1b[>5uq", "113/16"},
+  });
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
+  const std::string input =
+      "a\x1b[1;5Pb\x1bOQ\xc3\xa9\x1b[57414u\x1b"
+      "c";
+  const std::string whole = storedFor(input);
+  EXPECT_EQ(whole, "97/30 0/94 98/48 0/60 130/0 13/28 0/46");
+  for (size_t cut = 1; cut < input.size(); ++cut) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.feed(reinterpret_cast<const uint8_t*>(input.data()), cut, events);
+    decoder.feed(reinterpret_cast<const uint8_t*>(input.data()) + cut, input.size() - cut, events);
+    decoder.expire(events);
+    EXPECT_EQ(describe(events), whole) << "cut at " << cut;
+  }
+}
+
+TEST(KeyDecoder, QuietTerminalDecidesBetweenEscAndAlt) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const uint8_t esc = 0x1b, a = 'a';
+  decoder.feed(&esc, 1, events);
+  EXPECT_TRUE(decoder.holding());
+  EXPECT_TRUE(events.empty());
+  decoder.expire(events);
+  EXPECT_FALSE(decoder.holding());
+  decoder.feed(&a, 1, events);
+  EXPECT_EQ(describe(events), "27/1 97/30");
+
+  events.clear();
+  decoder.feed(&esc, 1, events);
+  decoder.feed(&a, 1, events);
+  EXPECT_EQ(describe(events), "0/30");
+}
+
+TEST(KeyDecoder, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const uint8_t lf = '\n';
+  decoder.setLineFeedIsEnter(true);
+  decoder.feed(&lf, 1, events);
+  decoder.setLineFeedIsEnter(false);
+  decoder.feed(&lf, 1, events);
+  EXPECT_EQ(describe(events), "13/28 10/36");
+}
+
+}  // namespace
+}  // namespace ta::term
