@@ -62,12 +62,12 @@ function(ta_add_dos_com target)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${stem}.elf)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${stem}.map)
   add_custom_command(
-    OUTPUT ${com} ${elf}
+    OUTPUT ${com} ${elf} ${map}
     COMMAND ${TA_DOS_CXX} ${TA_DOS_LINK_FLAGS} -Wl,-Map,${map} -o ${com} ${objects}
     COMMAND ${TA_DOS_CXX} ${TA_DOS_LINK_FLAGS} -Wl,--oformat=elf32-i386 -o ${elf} ${objects}
     DEPENDS ${objects} ${TA_DOS_LINKER_SCRIPT}
     COMMENT "Linking ${ARG_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${com} ${elf})
-  set_target_properties(${target} PROPERTIES TA_DOS_COM ${com} TA_DOS_ELF ${elf})
+  set_target_properties(${target} PROPERTIES TA_DOS_COM ${com} TA_DOS_ELF ${elf} TA_DOS_MAP ${map})
 endfunction()

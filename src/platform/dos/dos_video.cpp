@@ -36,6 +36,7 @@ void DosVideo::writeCell(int index, Cell cell) {
 
 void DosVideo::setBorder(uint8_t colour) {
   int10(0x0B00, colour);
+  probeScreenWrite();
 }
 
 void DosVideo::setCursorVisible(bool visible) {

@@ -1,0 +1,46 @@
+// PCSTATE.COM <file>: writes what a program leaves behind on the PC, for the
+// DOS tests to compare before and after it: the far pointers of INT 9, 1Bh
+// and 23h (12 bytes), the keyboard buffer bytes 0x41A-0x43D (36 bytes) and
+// the cursor row and column of page 0, both from 1 (2 bytes).
+#include <stdint.h>
+
+#include "platform/dos/dos_file.h"
+#include "platform/dos/real_mode.h"
+
+namespace {
+
+constexpr uint16_t kVectorBytes = 12;
+constexpr uint16_t kBufferBytes = 36;
+uint8_t record[kVectorBytes + kBufferBytes + 2];
+char fileName[16];
+
+// The command tail at PSP:80h: a length byte, then the text after the name.
+void readFileName() {
+  using ta::dos::farReadByte;
+  const uint16_t psp = ta::dos::codeSegment();
+  const uint8_t length = farReadByte(psp, 0x80);
+  int out = 0;
+  for (int i = 0; i < length && out < 15; ++i) {
+    const char c = static_cast<char>(farReadByte(psp, static_cast<uint16_t>(0x81 + i)));
+    if (c != ' ' && c != '\r') fileName[out++] = c;
+  }
+  fileName[out] = 0;
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosMain() {
+  using namespace ta::dos;
+  readFileName();
+  const uint8_t vectors[3] = {0x09, 0x1B, 0x23};
+  for (int v = 0; v < 3; ++v)
+    for (int i = 0; i < 4; ++i)
+      record[v * 4 + i] = farReadByte(0, static_cast<uint16_t>(vectors[v] * 4 + i));
+  for (uint16_t i = 0; i < kBufferBytes; ++i)
+    record[kVectorBytes + i] = farReadByte(0x40, static_cast<uint16_t>(0x1A + i));
+  const CursorState cursor = currentCursor();
+  record[kVectorBytes + kBufferBytes] = static_cast<uint8_t>(cursor.row + 1);
+  record[kVectorBytes + kBufferBytes + 1] = static_cast<uint8_t>(cursor.column + 1);
+  writeWholeFile(fileName[0] ? fileName : "PCSTATE.BIN", record, sizeof record);
+  exitToDos(0);
+}
