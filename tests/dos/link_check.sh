@@ -30,5 +30,7 @@ image_end=$(($(mapped __image_end)))
 bss_end=$(($(mapped __bss_end)))
 [ $((bss_end + 0x1000)) -le 65536 ] || fail "bss ends at $bss_end: no room for the stack"
 [ "$(nm "$elf" | grep -c ' [bB] ')" -gt 0 ] || fail "no bss symbols: the map is not what was linked"
+# The test build's probes write files; the shipped program writes none.
+! grep -q 'START.BDA' "$com" || fail "the test probes are in the shipped image"
 echo "$(basename "$com"): $size bytes of $budget, bss ends at $bss_end"
 exit $status

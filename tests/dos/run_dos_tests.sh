@@ -259,6 +259,19 @@ case_f1_restart() {
   check_replay f1_restart.keys
 }
 
+# The grey cursor keys reach the buffer as 0xE0 and their scan code, which
+# is what the display then shows; the pad keys with Num Lock off store 0.
+# The simulated PC has the older keyboard without them, so no replay here.
+case_grey_keys() {
+  start_run grey_keys && press_keys grey_keys.keys || return
+  # Screens: 0 start, 1-3 after the three keys; K003 holds all three.
+  local head slots
+  head=$(byte "$(buffer_name 3)" 0)
+  slots=$(bytes "$(buffer_name 3)" $((head - 26)) 6)
+  [ "$slots" = "e048e04be053" ] || note "grey keys stored as $slots"
+  check_exit_screen "Have a nice day!"
+}
+
 # A long run of keys of every kind, compared screen by screen with the
 # simulated PC started from DOSBox's own buffer.
 case_differential() {
@@ -267,7 +280,7 @@ case_differential() {
   check_replay differential.keys
 }
 
-all_cases=(f2_exit f2_dir f3_quit shift_f2 ctrl_f2 alt_f2 f4_help f1_restart differential)
+all_cases=(f2_exit f2_dir f3_quit shift_f2 ctrl_f2 alt_f2 f4_help f1_restart grey_keys differential)
 
 # --- the run ----------------------------------------------------------------
 
