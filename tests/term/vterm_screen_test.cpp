@@ -1,0 +1,253 @@
+// The renderer's output fed into libvterm, a terminal emulator written by
+// others: after the first frame and after every diff that follows, each of
+// the terminal's cells must show the simulated screen's character in its
+// colours, and the frame around it the border colour.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "control/startup.h"
+#include "platform/sim/script.h"
+#include "platform/sim/simulated_pc.h"
+#include "term/cp437.h"
+#include "term/screen_renderer.h"
+
+namespace ta::term {
+namespace {
+
+using ta::sim::Script;
+using ta::sim::SimulatedPc;
+
+// PC colour number to the ANSI colour a terminal draws it with: the PC
+// counts blue, green, red; ANSI red, green, blue.
+constexpr int kAnsiOf[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr uint32_t kRgbOf[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+class Vterm {
+ public:
+  Vterm(int rows, int columns) : rows_(rows), columns_(columns) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Vterm() { vterm_free(vt_); }
+
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell c;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_, columns_;
+};
+
+bool sameColour(const VTermColor& got, int pcColour, ColourMode mode) {
+  if (mode == ColourMode::kAnsi16)
+    return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == kAnsiOf[pcColour];
+  const uint32_t want = kRgbOf[pcColour];
+  return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (want >> 16) &&
+         got.rgb.green == ((want >> 8) & 0xFF) && got.rgb.blue == (want & 0xFF);
+}
+
+// Every mismatching cell, at most a few, as readable text.
+std::string differences(const Vterm& term, const SimulatedPc& pc, ColourMode mode) {
+  const bool framed = term.columns() >= 82 && term.rows() >= 27;
+  const int offset = framed ? 1 : 0;
+  std::string report;
+  int count = 0;
+  auto note = [&](int row, int column, const std::string& what) {
+    if (++count <= 5)
+      report +=
+          "terminal " + std::to_string(row) + "," + std::to_string(column) + ": " + what + "\n";
+  };
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell want = pc.cell(row, column);
+      const VTermScreenCell got = term.cell(row + offset, column + offset);
+      const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
+      if (glyph != cp437ToUnicode(want.character))
+        note(row + offset, column + offset,
+             "glyph U+" + std::to_string(glyph) + " for byte " + std::to_string(want.character));
+      if (!sameColour(got.fg, foregroundOf(want.attribute), mode))
+        note(row + offset, column + offset, "foreground for " + std::to_string(want.attribute));
+      if (!sameColour(got.bg, backgroundOf(want.attribute), mode))
+        note(row + offset, column + offset, "background for " + std::to_string(want.attribute));
+    }
+  if (framed) {
+    for (int row = 1; row <= 27; ++row)
+      for (int column = 1; column <= 82; ++column) {
+        if (row != 1 && row != 27 && column != 1 && column != 82) continue;
+        if (!sameColour(term.cell(row, column).bg, pc.borderColour(), mode))
+          note(row, column, "border colour " + std::to_string(pc.borderColour()));
+      }
+  }
+  if (count > 5) report += std::to_string(count - 5) + " more\n";
+  return report;
+}
+
+struct TerminalSetup {
+  const char* what;
+  int columns, rows;
+  ColourMode mode;
+};
+
+class RendererOnVterm : public ::testing::TestWithParam<TerminalSetup> {};
+
+constexpr uint8_t kMakeA = 30, kMakeB = 48, kMake1 = 2, kMakeEnter = 28, kMakeF1 = 59, kMakeF4 = 62,
+                  kMakeF10 = 68, kMakeSpace = 57, kMakeHome = 71;
+
+// The program's road through its screens, one checkpoint at each idle.
+TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
+  const TerminalSetup setup = GetParam();
+  Vterm term(setup.rows, setup.columns);
+  ScreenRenderer renderer(setup.mode);
+  renderer.setTerminalSize(setup.columns, setup.rows);
+  std::vector<std::string> checked;
+
+  auto check = [&](const char* name) {
+    return [&, name](SimulatedPc& pc) {
+      Cell cells[kScreenCells];
+      for (int i = 0; i < kScreenCells; ++i) cells[i] = pc.cell(i / 80 + 1, i % 80 + 1);
+      std::string frame;
+      renderer.render(cells, pc.borderColour(), frame);
+      term.feed(frame);
+      EXPECT_EQ(differences(term, pc, setup.mode), "") << name;
+      checked.push_back(name);
+    };
+  };
+  auto keys = [](std::vector<std::pair<uint8_t, uint8_t>> presses) {
+    return [presses](SimulatedPc& pc) {
+      for (auto [make, mods] : presses) pc.pressKey(make, mods);
+    };
+  };
+  using ta::sim::kAlt;
+  using ta::sim::kShift;
+
+  Script script;
+  script.atIdle(1, check("first frame"))
+      .atIdle(1, keys({{kMakeA, 0}}))
+      .atIdle(2, check("one key"))
+      .atIdle(2, keys({{kMakeB, kShift},
+                       {kMake1, 0},
+                       {kMakeSpace, 0},
+                       {kMakeEnter, 0},
+                       {kMakeF10, 0},
+                       {kMakeHome, 0},
+                       {kMakeA, kAlt},
+                       {kMakeB, 0},
+                       {kMakeB, 0},
+                       {kMakeB, 0},
+                       {kMakeB, 0},
+                       {kMakeB, 0},
+                       {kMakeB, 0},
+                       {kMakeB, 0}}))
+      .atIdle(3, check("full buffer"))
+      .atIdle(3, keys({{kMakeF1, 0}}))
+      .atIdle(4, check("after F1"))
+      .atIdle(4, keys({{kMakeA, 0}, {kMakeA, 0}, {kMakeA, 0}, {kMakeA, 0}}))
+      .atIdle(5, check("wrapped past the end of the ring"))
+      .atIdle(5, keys({{kMakeF4, 0}}))
+      .atIdle(6, check("help screen"))
+      .atIdle(6, keys({{kMakeSpace, 0}}))
+      .atIdle(7, check("back from help"))
+      .atIdle(7, keys({{kMakeA, 0}}))
+      .atIdle(8, check("typing again"));
+  SimulatedPc pc;
+  pc.run(&ta::runProgram, script);
+  EXPECT_EQ(checked.size(), 8u) << "the run ended before every checkpoint";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RendererOnVterm,
+    ::testing::Values(TerminalSetup{"plain", 80, 25, ColourMode::kAnsi16},
+                      TerminalSetup{"framed", 82, 27, ColourMode::kAnsi16},
+                      TerminalSetup{"framed in 24-bit colour", 82, 27, ColourMode::kTrueColour},
+                      TerminalSetup{"larger than needed", 100, 40, ColourMode::kAnsi16},
+                      TerminalSetup{"plain in 24-bit colour", 81, 26, ColourMode::kTrueColour}),
+    [](const ::testing::TestParamInfo<TerminalSetup>& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+// All 256 characters in every colour pair at once: the glyph table and the
+// colour mapping, through a real terminal's parser.
+TEST(RendererGlyphs, EveryCodePage437CharacterAndColourArrives) {
+  for (ColourMode mode : {ColourMode::kAnsi16, ColourMode::kTrueColour}) {
+    Cell cells[kScreenCells];
+    for (int i = 0; i < kScreenCells; ++i)
+      cells[i] =
+          Cell{static_cast<uint8_t>(i % 256), static_cast<uint8_t>((i / 256 * 37 + i) % 128)};
+    ScreenRenderer renderer(mode);
+    renderer.setTerminalSize(80, 25);
+    std::string frame;
+    renderer.render(cells, 0, frame);
+    Vterm term(25, 80);
+    term.feed(frame);
+    for (int i = 0; i < kScreenCells; ++i) {
+      const VTermScreenCell got = term.cell(i / 80 + 1, i % 80 + 1);
+      const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
+      ASSERT_EQ(glyph, cp437ToUnicode(cells[i].character)) << "cell " << i;
+      ASSERT_TRUE(sameColour(got.fg, foregroundOf(cells[i].attribute), mode)) << "cell " << i;
+      ASSERT_TRUE(sameColour(got.bg, backgroundOf(cells[i].attribute), mode)) << "cell " << i;
+    }
+  }
+}
+
+// Many frames of scattered changes, runs of neighbours across row ends and
+// colour changes among them: the cursor and colour bookkeeping of the diff
+// must never let the terminal drift from the screen.
+TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
+  for (int columns : {80, 82, 90}) {
+    const int rows = columns == 80 ? 25 : 27;
+    std::mt19937 random(12345u + static_cast<unsigned>(columns));
+    Cell cells[kScreenCells];
+    for (Cell& c : cells) c = Cell{' ', 0x07};
+    ScreenRenderer renderer(ColourMode::kAnsi16);
+    renderer.setTerminalSize(columns, rows);
+    Vterm term(rows, columns);
+    for (int frame = 0; frame < 300; ++frame) {
+      const int changes = static_cast<int>(random() % 40);
+      for (int n = 0; n < changes; ++n) {
+        int at = static_cast<int>(random() % kScreenCells);
+        const int run = static_cast<int>(random() % 6) + 1;  // neighbours, maybe over a row end
+        const uint8_t attribute = static_cast<uint8_t>(random() % 4 == 0 ? random() % 128 : 0x07);
+        for (int k = 0; k < run && at < kScreenCells; ++k, ++at)
+          cells[at] = Cell{static_cast<uint8_t>(random() % 256), attribute};
+      }
+      std::string bytes;
+      renderer.render(cells, static_cast<uint8_t>(frame / 50), bytes);
+      term.feed(bytes);
+      const int offset = columns >= 82 ? 1 : 0;
+      for (int i = 0; i < kScreenCells; ++i) {
+        const VTermScreenCell got = term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset);
+        const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
+        ASSERT_EQ(glyph, cp437ToUnicode(cells[i].character))
+            << "frame " << frame << " cell " << i << " width " << columns;
+        ASSERT_TRUE(sameColour(got.fg, foregroundOf(cells[i].attribute), ColourMode::kAnsi16))
+            << "frame " << frame << " cell " << i;
+        ASSERT_TRUE(sameColour(got.bg, backgroundOf(cells[i].attribute), ColourMode::kAnsi16))
+            << "frame " << frame << " cell " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ta::term
