@@ -15,26 +15,31 @@ int clampWidth(int width) {
 
 Text formatNumeric(int width, int16_t value, char* out) {
   width = clampWidth(width);
-  // The decimal form, built from the right; 6 characters hold -32768.
-  char digits[6];
-  int n = 0;
-  int32_t v = value < 0 ? -static_cast<int32_t>(value) : value;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) digits[n++] = '-';
-
-  for (int i = 0; i < width; ++i) {
-    const int fromRight = width - 1 - i;
-    out[i] = fromRight < n ? digits[fromRight] : ' ';
+  // The decimal form goes in from the right and stops at the left edge, so
+  // a value too wide keeps its rightmost characters. One pass, digits then
+  // the sign then blanks: the fields are a few columns wide, too short to be
+  // worth a separate fill.
+  uint16_t v = static_cast<uint16_t>(value < 0 ? -value : value);
+  bool signDue = value < 0;
+  for (int at = width - 1; at >= 0; --at) {
+    if (v != 0 || at == width - 1) {
+      out[at] = static_cast<char>('0' + v % 10);
+      v = static_cast<uint16_t>(v / 10);
+    } else if (signDue) {
+      out[at] = '-';
+      signDue = false;
+    } else {
+      out[at] = ' ';
+    }
   }
   return Text(out, static_cast<uint8_t>(width));
 }
 
 Text formatString(int width, Text text, char* out) {
   width = clampWidth(width);
-  for (int i = 0; i < width; ++i) out[i] = i < text.length ? text.bytes[i] : ' ';
+  const int kept = text.length < width ? text.length : width;
+  for (int i = 0; i < kept; ++i) out[i] = text.bytes[i];
+  for (int i = kept; i < width; ++i) out[i] = ' ';
   return Text(out, static_cast<uint8_t>(width));
 }
 
@@ -55,6 +60,12 @@ void numericField(int width, int16_t value) {
 }
 
 void stringField(int width, Text text) {
+  width = clampWidth(width);
+  // A text that fills the field already is its own field: nothing to pad.
+  if (text.length >= width) {
+    printField(Text(text.bytes, static_cast<uint8_t>(width)));
+    return;
+  }
   char buffer[kMaxFieldWidth];
   printField(formatString(width, text, buffer));
 }

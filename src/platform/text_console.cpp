@@ -11,8 +11,7 @@ constexpr int indexOf(int row, int column) {
 void TextConsole::start() {
   hw_.selectColorTextMode();
   hw_.setCursorVisible(false);
-  foreground_ = 7;
-  background_ = 0;
+  attribute_ = attributeOf(7, 0);
   border_ = 0;
   scrolls_ = 0;
   hw_.setBorder(0);
@@ -24,8 +23,7 @@ void TextConsole::setTextWidth(int) {
 }
 
 void TextConsole::setColors(int foreground, int background) {
-  foreground_ = foreground & 0x0F;
-  background_ = background & 0x07;
+  attribute_ = attributeOf(foreground, background);
 }
 
 void TextConsole::setColors(int foreground, int background, int border) {
@@ -36,15 +34,14 @@ void TextConsole::setColors(int foreground, int background, int border) {
 
 void TextConsole::selectColorTextMode() {
   if (!hw_.selectColorTextMode()) return;
-  foreground_ = 7;
-  background_ = 0;
+  attribute_ = attributeOf(7, 0);
   border_ = 0;
   hw_.setBorder(0);
   clearScreen();
 }
 
 void TextConsole::clearScreen() {
-  const Cell blank{' ', attributeOf(foreground_, background_)};
+  const Cell blank{' ', attribute_};
   for (int i = 0; i < kScreenCells; ++i) hw_.writeCell(i, blank);
   row_ = 1;
   column_ = 1;
@@ -66,12 +63,23 @@ void TextConsole::printText(Text text, bool endLine) {
 }
 
 void TextConsole::printField(Text text) {
-  const uint8_t attribute = attributeOf(foreground_, background_);
+  // Nearly every print ends before column 80: one run, no wrap, and none of
+  // the bookkeeping of the general case.
+  if (column_ + text.length <= kScreenColumns) {
+    const int index = indexOf(row_, column_);
+    column_ += text.length;
+    hw_.writeRun(index, text.bytes, text.length, attribute_);
+    return;
+  }
+  printWrapping(text);
+}
+
+void TextConsole::printWrapping(Text text) {
   int done = 0;
   while (done < text.length) {
     const int room = kScreenColumns - column_ + 1;
     const int count = text.length - done < room ? text.length - done : room;
-    hw_.writeRun(indexOf(row_, column_), text.bytes + done, count, attribute);
+    hw_.writeRun(indexOf(row_, column_), text.bytes + done, count, attribute_);
     done += count;
     column_ += count;
     // Writing into column 80 moves the cursor on to the next line.
@@ -106,7 +114,7 @@ void TextConsole::scrollUp() {
   for (int row = 1; row < kScreenRows - 1; ++row)
     for (int column = 1; column <= kScreenColumns; ++column)
       hw_.writeCell(indexOf(row, column), hw_.readCell(indexOf(row + 1, column)));
-  const Cell blank{' ', attributeOf(foreground_, background_)};
+  const Cell blank{' ', attribute_};
   for (int column = 1; column <= kScreenColumns; ++column)
     hw_.writeCell(indexOf(kScreenRows - 1, column), blank);
 }

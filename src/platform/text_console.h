@@ -36,22 +36,24 @@ class TextConsole {
 
   int row() const { return row_; }
   int column() const { return column_; }
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
+  int foreground() const { return foregroundOf(attribute_); }
+  int background() const { return backgroundOf(attribute_); }
   int border() const { return border_; }
   // How often rows 1-24 scrolled since the start; the program's own screens
   // are laid out never to scroll.
   uint32_t scrolls() const { return scrolls_; }
 
  private:
+  void printWrapping(Text text);
   void nextLine();
   void scrollUp();
 
   VideoHardware& hw_;
   int row_ = 1;
   int column_ = 1;
-  int foreground_ = 7;
-  int background_ = 0;
+  // The colours for writing, kept as the cell attribute they become: every
+  // printed character needs it, and the colours change far less often.
+  uint8_t attribute_ = attributeOf(7, 0);
   int border_ = 0;
   uint32_t scrolls_ = 0;
 };

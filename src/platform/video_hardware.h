@@ -28,6 +28,15 @@ constexpr int backgroundOf(uint8_t attribute) {
   return (attribute >> 4) & 0x07;
 }
 
+class VideoHardware;
+
+// The default run: one writeCell per character. Out of line on purpose: a
+// loop seen here tempts the compiler into guessing it at every print, and
+// the guess costs the console's fast path its registers on the targets that
+// have a run of their own.
+void writeCellByCell(VideoHardware& hardware, int index, const char* characters, int count,
+                     uint8_t attribute);
+
 class VideoHardware {
  public:
   // index = (row - 1) * 80 + (column - 1)
@@ -36,8 +45,7 @@ class VideoHardware {
   // Cells index onwards on one row, all in one attribute: what a printed
   // text becomes. A target may do it faster than cell by cell.
   virtual void writeRun(int index, const char* characters, int count, uint8_t attribute) {
-    for (int i = 0; i < count; ++i)
-      writeCell(index + i, Cell{static_cast<uint8_t>(characters[i]), attribute});
+    writeCellByCell(*this, index, characters, count, attribute);
   }
   virtual void setBorder(uint8_t colour) = 0;
   virtual void setCursorVisible(bool visible) = 0;

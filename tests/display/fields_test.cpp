@@ -64,6 +64,12 @@ TEST(NumericField, RightAlignedInExactlyItsWidth) {
       {4, -5, "  -5"},
       {2, -111, "11"},
       {4, 32767, "2767"},
+      // The sign takes a column of its own and is the first to go.
+      {2, -5, "-5"},
+      {1, -5, "5"},
+      {3, -99, "-99"},
+      {6, -32768, "-32768"},
+      {5, -32768, "32768"},
   };
   for (const NumericCase& c : cases) {
     const Printed p = printAt(c.width, [&] { numericField(c.width, c.value); });

@@ -160,9 +160,11 @@ void SimulatedPc::writeCell(int index, Cell cell) {
   ++screenWrites_;
 }
 
+// Every printed text comes through here, most of them a few cells long.
 void SimulatedPc::writeRun(int index, const char* characters, int count, uint8_t attribute) {
-  for (int i = 0; i < count; ++i)
-    cells_[index + i] = Cell{static_cast<uint8_t>(characters[i]), attribute};
+  Cell* cell = &cells_[index];
+  const char* const end = characters + count;
+  while (characters != end) *cell++ = Cell{static_cast<uint8_t>(*characters++), attribute};
   screenWrites_ += static_cast<uint32_t>(count);
 }
 
