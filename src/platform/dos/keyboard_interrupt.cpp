@@ -70,10 +70,15 @@ bool takeCtrlBreak() {
 // Runs with interrupts off on the private stack. Returns 1 when the press was
 // an armed F1-F4 (whatever modifier is down), which then never reaches the
 // BIOS; 0 hands the interrupt on untouched, break codes, prefixes and every
-// other key included.
+// other key included. A code right after an E0 prefix belongs to the BIOS,
+// which has seen the prefix and waits for the rest.
 int taKeyboardInterrupt() {
   using namespace ta::dos;
+  static uint8_t previous = 0;
   const uint8_t code = inPort(kKeyboardData);
+  const bool afterPrefix = previous == 0xE0;
+  previous = code;
+  if (afterPrefix) return 0;
   if (code < ta::kF1MakeCode || code >= ta::kF1MakeCode + ta::kFunctionKeyCount) return 0;
   if (keyEvents == nullptr || !keyEvents->press(code - ta::kF1MakeCode + 1)) return 0;
   outPort(kPicCommand, kEndOfInterrupt);
