@@ -278,6 +278,21 @@ case_differential() {
   start_run differential && press_keys differential.keys || return
   check_exit_screen "Have a nice day!"
   check_replay differential.keys
+  check_stack_after_f1 differential.keys
+}
+
+# Every F1 abandons the work it cut into and restarts from the same frame,
+# so the live display after each F1 runs at the same stack depth.
+check_stack_after_f1() {
+  local name make modifiers n=0 depths=()
+  while read -r name make modifiers; do
+    case "$name" in '' | '#'*) continue ;; esac
+    n=$((n + 1))
+    [ "$name" = F1 ] && depths+=("$(bytes "$(buffer_name "$n")" 36 4)")
+  done <"$cases_dir/$1"
+  [ ${#depths[@]} -ge 2 ] || { note "fewer than two F1 presses to compare"; return; }
+  [ "$(printf '%s\n' "${depths[@]}" | sort -u | wc -l)" -eq 1 ] ||
+    note "stack after each F1: ${depths[*]}"
 }
 
 all_cases=(f2_exit f2_dir f3_quit shift_f2 ctrl_f2 alt_f2 f4_help f1_restart grey_keys differential)
