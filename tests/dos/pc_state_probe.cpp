@@ -1,7 +1,8 @@
 // PCSTATE.COM <file>: writes what a program leaves behind on the PC, for the
 // DOS tests to compare before and after it: the far pointers of INT 9, 1Bh
 // and 23h (12 bytes), the keyboard buffer bytes 0x41A-0x43D (36 bytes) and
-// the cursor row and column of page 0, both from 1 (2 bytes).
+// the cursor row and column of page 0, both from 1 (2 bytes), the video mode
+// (1 byte) and the cursor shape, start line then end line (2 bytes).
 #include <stdint.h>
 
 #include "platform/dos/dos_file.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr uint16_t kVectorBytes = 12;
 constexpr uint16_t kBufferBytes = 36;
-uint8_t record[kVectorBytes + kBufferBytes + 2];
+uint8_t record[kVectorBytes + kBufferBytes + 5];
 char fileName[16];
 
 // The command tail at PSP:80h: a length byte, then the text after the name.
@@ -41,6 +42,9 @@ extern "C" [[noreturn]] void dosMain() {
   const CursorState cursor = currentCursor();
   record[kVectorBytes + kBufferBytes] = static_cast<uint8_t>(cursor.row + 1);
   record[kVectorBytes + kBufferBytes + 1] = static_cast<uint8_t>(cursor.column + 1);
+  record[kVectorBytes + kBufferBytes + 2] = currentVideoMode().mode;
+  record[kVectorBytes + kBufferBytes + 3] = static_cast<uint8_t>(cursor.shape >> 8);
+  record[kVectorBytes + kBufferBytes + 4] = static_cast<uint8_t>(cursor.shape & 0xFF);
   writeWholeFile(fileName[0] ? fileName : "PCSTATE.BIN", record, sizeof record);
   exitToDos(0);
 }

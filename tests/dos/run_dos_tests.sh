@@ -71,16 +71,17 @@ start_x() {
   wait_until 30 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer"; exit 1; }
 }
 
-# start_run <name>: DOSBox in a fresh directory running PCSTATE, TATEST and
-# PCSTATE again, then the shell's prompt. Ready once the first screen is in.
+# start_run <name> [command]: DOSBox in a fresh directory running the
+# command if any, PCSTATE, TATEST and PCSTATE again, then the shell's
+# prompt. Ready once the first screen is in.
 start_run() {
   run=$work/$1
   mkdir -p "$run"
-  cp "$com_dir/TATEST.COM" "$com_dir/PCSTATE.COM" "$run/"
+  cp "$com_dir/TATEST.COM" "$com_dir/PCSTATE.COM" "$com_dir/SETMODE.COM" "$run/"
   next_screen=0
   SDL_AUDIODRIVER=dummy timeout -k 5 "$dosbox_limit" dosbox -conf "$conf" \
-    -c "mount c $run" -c "c:" -c "PCSTATE BEFORE.BIN" -c "TATEST" -c "PCSTATE AFTER.BIN" \
-    >"$run/dosbox.log" 2>&1 &
+    -c "mount c $run" -c "c:" -c "${2:-rem}" -c "PCSTATE BEFORE.BIN" -c "TATEST" \
+    -c "PCSTATE AFTER.BIN" >"$run/dosbox.log" 2>&1 &
   dosbox_pid=$!
   local window
   window=$(timeout -k 5 "$wait_limit" xdotool search --sync --onlyvisible --name DOSBox | head -n1)
@@ -272,6 +273,19 @@ case_grey_keys() {
   check_exit_screen "Have a nice day!"
 }
 
+# Started in 40-column text, the program switches to 80x25 colour text and
+# at the end sets the 40 columns back, with the cursor shape it found.
+case_other_mode() {
+  start_run other_mode "SETMODE 1" && press_keys other_mode.keys || return
+  wait_until "$wait_limit" has_file AFTER.BIN || { note "PCSTATE did not run after the program"; return; }
+  [ "$(byte BEFORE.BIN 50)" = 1 ] || note "SETMODE did not set mode 1: $(byte BEFORE.BIN 50)"
+  [ "$(byte AFTER.BIN 50)" = 1 ] || note "mode after the program: $(byte AFTER.BIN 50)"
+  [ "$(bytes AFTER.BIN 51 2)" = "$(bytes BEFORE.BIN 51 2)" ] ||
+    note "cursor shape $(bytes BEFORE.BIN 51 2) before, $(bytes AFTER.BIN 51 2) after"
+  [ "$(byte "$(buffer_name 1)" 40)" = 3 ] || note "mode while running: $(byte "$(buffer_name 1)" 40)"
+  check_vectors
+}
+
 # A long run of keys of every kind, compared screen by screen with the
 # simulated PC started from DOSBox's own buffer.
 case_differential() {
@@ -295,7 +309,8 @@ check_stack_after_f1() {
     note "stack after each F1: ${depths[*]}"
 }
 
-all_cases=(f2_exit f2_dir f3_quit shift_f2 ctrl_f2 alt_f2 f4_help f1_restart grey_keys differential)
+all_cases=(f2_exit f2_dir f3_quit shift_f2 ctrl_f2 alt_f2 f4_help f1_restart grey_keys other_mode
+           differential)
 
 # --- the run ----------------------------------------------------------------
 

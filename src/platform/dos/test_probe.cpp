@@ -42,15 +42,16 @@ void readBufferBytes(uint8_t* out) {
 // Screen and buffer bytes under the next number; the screen file is written
 // last, since its appearance is what the tests wait for. The buffer file also
 // carries the stack pointer, so the tests can see that the jumps of the
-// commands leave the stack where it was.
+// commands leave the stack where it was, and the video mode.
 void dumpScreen() {
   char name[9];
   readBufferBytes(scratch);
   uint32_t stack;
   asm volatile("movl %%esp, %0" : "=r"(stack));
   for (int i = 0; i < 4; ++i) scratch[kBufferBytes + i] = static_cast<uint8_t>(stack >> (8 * i));
+  scratch[kBufferBytes + 4] = farReadByte(0x40, 0x49);  // the BIOS's current video mode
   numberedName(name, 'K', dumpNumber, "BDA");
-  writeWholeFile(name, scratch, kBufferBytes + 4);
+  writeWholeFile(name, scratch, kBufferBytes + 5);
   for (uint16_t i = 0; i < kScreenBytes; ++i) scratch[i] = farReadByte(0xB800, i);
   numberedName(name, 'S', dumpNumber, "SCR");
   writeWholeFile(name, scratch, kScreenBytes);

@@ -1,7 +1,8 @@
 // What the test build of the program records for the tests that run it in
 // DOSBox: the buffer bytes at start, and the whole screen (4000 bytes of
 // B800:0000) each time the program goes idle after writing to it and at the
-// end, with the buffer bytes and the stack pointer of that moment. The shipped program is built without TA_DOS_TEST_BUILD and every
+// end, with the buffer bytes, the stack pointer and the video mode of that
+// moment. The shipped program is built without TA_DOS_TEST_BUILD and every
 // probe is then an empty inline function.
 //
 // Idle is judged the way the simulated PC judges it, so both record the same
