@@ -52,8 +52,8 @@ int handBack(TerminalSession& session, const std::vector<Keystroke>& keys) {
     for (size_t j = i; j < keys.size(); ++j)
       text += describeKeystroke(keys[j].character, keys[j].scan);
     fprintf(stderr,
-            "typeahead: the system refused to hand the queued keys back to the terminal; "
-            "they were:\n%s\n",
+            "typeahead: could not hand the queued keys back to the terminal (the system "
+            "refuses TIOCSTI); they were:\n%s\n",
             text.c_str());
     return 1;
   }

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# The real typeahead binary in a tmux pane, driven with send-keys and read
+# back with capture-pane. Every wait polls the pane with a deadline; each
+# scenario has its own tmux server on a private socket, killed at the end.
+#
+# usage: tmux_end_to_end.sh TYPEAHEAD TIOCSTI_PROBE SCENARIO
+set -euo pipefail
+
+BIN=$1
+PROBE=$2
+SCENARIO=$3
+SKIP=77
+
+export LC_ALL=C.UTF-8
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit $SKIP; }
+
+WORK=$(mktemp -d)
+SOCKET="typeahead-e2e-$$-$SCENARIO"
+cleanup() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+printf 'set -g status off\nset -g remain-on-exit on\n' >"$WORK/tmux.conf"
+T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+
+fail() {
+  echo "FAIL [$SCENARIO]: $*"
+  echo "--- pane ---"
+  T capture-pane -p -t ta 2>/dev/null || true
+  exit 1
+}
+
+# start COMMAND [COLUMNS ROWS]
+start() { T new-session -d -s ta -x "${2:-80}" -y "${3:-25}" "$1"; }
+pane() { T capture-pane -p -t ta; }
+pane_colours() { T capture-pane -p -e -t ta; }
+row() { pane | sed -n "${1}p"; }
+
+# Polls until the condition holds; 15 s at most, however slow the machine.
+eventually() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + 15))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+shows() { pane | grep -qF -- "$1"; }
+row_is() { [ "$(row "$1")" = "$2" ]; }
+file_has() { [ -s "$1" ] && grep -qF -- "$2" "$1"; }
+wait_shows() { eventually "\"$1\" on the screen" shows "$1"; }
+wait_ready() { wait_shows "Ready for you"; }
+expect_row() { eventually "row $1 to read \"$2\"" row_is "$1" "$2"; }
+
+# The program, then what the shell would do next: its status, the terminal
+# modes, and one line read from the terminal (what F2 handed back).
+after_program='echo "status=$?" >'"$WORK"'/status; stty -a >'"$WORK"'/stty; IFS= read -r line; printf %s "$line" >'"$WORK"'/out'
+with_shell() { echo "sh -c '$1; $after_program'"; }
+
+restored_modes() {
+  file_has "$WORK/stty" "icanon" || return 1
+  ! grep -qE '(^| )-icanon' "$WORK/stty" && ! grep -qE '(^| )-echo( |$)' "$WORK/stty" &&
+    ! grep -qE '(^| )-isig' "$WORK/stty"
+}
+
+case $SCENARIO in
+typing)
+  start "$(with_shell "$BIN")"
+  wait_ready
+  T send-keys -t ta 'abc'
+  expect_row 1 'Buffer head is at 1054 / &H41E  1234567890123456  <== Physical buffer position'
+  expect_row 2 'Buffer last is at 1058 / &H422  abc■■■■■■■■■■■■■  <== Physical buffer contents'
+  expect_row 3 'Buffer tail is at 1060 / &H424  123^              <== Relative buffer position'
+  expect_row 4 'Buffer contains  3 characters   H LT              <== (H)ead / (L)ast / (T)ail'
+  expect_row 7 '1054 41E    1    1    97  30   a   Standard  Lower case      Queued    Head'
+  expect_row 9 '1058 422    3    3    99  46   c   Standard  Lower case      Queued    Last'
+  expect_row 10 '1060 424    4          0   0   ■   Extended  Ctrl-Break      Inactive  Tail'
+  # Queued slots are light green in the buffer window.
+  pane_colours | sed -n 2p | grep -qF $'\e[92m abc' || pane_colours | sed -n 2p | grep -qF $'\e[92mabc' ||
+    fail "queued slots not light green"
+  # Keys a shell would take as signals or flow control are keystrokes here.
+  T send-keys -t ta C-c C-z C-s C-q F5 Up
+  expect_row 4 'Buffer contains  9 characters   H       LT        <== (H)ead / (L)ast / (T)ail'
+  expect_row 10 '1060 424    4    4     3  46   .   Control   ETX             Queued'
+  expect_row 14 '1068 42C    8    8     0  63   ■   Extended  F5              Queued'
+  expect_row 15 '1070 42E    9    9     0  72   ■   Extended  Cursor up       Queued    Last'
+  # Filled up: the buffer takes 15, the rest ring the bell.
+  T send-keys -t ta 'defghij'
+  wait_shows 'Buffer is full'
+  expect_row 4 'Buffer contains 15 characters   H             LT  <== (H)ead / (L)ast / (T)ail'
+  T send-keys -t ta F3
+  eventually "the program to end" file_has "$WORK/status" "status=0"
+  ;;
+
+typed-ahead)
+  start "sh -c 'echo waiting; while [ ! -e $WORK/go ]; do sleep 0.05; done; exec $BIN'"
+  wait_shows waiting
+  T send-keys -t ta 'xy' F1 F4 Enter
+  touch "$WORK/go"
+  wait_ready
+  # There at the first refresh, F1 and F4 as keystrokes: not armed yet.
+  expect_row 4 'Buffer contains  5 characters   H   LT            <== (H)ead / (L)ast / (T)ail'
+  expect_row 7 '1054 41E    1    1   120  45   x   Standard  Lower case      Queued    Head'
+  expect_row 9 '1058 422    3    3     0  59   ■   Extended  F1              Queued'
+  expect_row 10 '1060 424    4    4     0  62   ■   Extended  F4              Queued'
+  expect_row 11 '1062 426    5    5    13  28   .   Control   CR - Carriage   Queued    Last'
+  # Armed now: F1 is the command.
+  T send-keys -t ta F1
+  expect_row 4 'Buffer contains  0 characters        T            <== (H)ead / (L)ast / (T)ail'
+  expect_row 5 'Address    Position   ASCII     Buffer is empty'
+  expect_row 11 '1062 426    5         13  28   .   Control   CR - Carriage   Inactive'
+  ;;
+
+hand-back)
+  start "sh -c '$PROBE $WORK/tiocsti; $BIN 2>$WORK/err; $after_program'"
+  wait_ready
+  T send-keys -t ta 'echo handed' Enter
+  wait_shows 'Buffer contains 12 characters'
+  T send-keys -t ta F2
+  eventually "the program to end" file_has "$WORK/status" "status="
+  eventually "the modes restored" restored_modes
+  if grep -q allowed "$WORK/tiocsti"; then
+    eventually "the handed line" file_has "$WORK/out" "echo handed"
+    [ "$(cat "$WORK/out")" = "echo handed" ] || fail "read \"$(cat "$WORK/out")\""
+    grep -q "status=0" "$WORK/status" || fail "$(cat "$WORK/status")"
+    [ ! -s "$WORK/err" ] || fail "stderr: $(cat "$WORK/err")"
+  else
+    grep -q "status=1" "$WORK/status" || fail "$(cat "$WORK/status") where TIOCSTI is refused"
+    grep -qF "could not hand the queued keys back" "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
+    grep -qF "echo handed<Enter>" "$WORK/err" || fail "keys not listed: $(cat "$WORK/err")"
+  fi
+  # The exit screen on the normal screen: the message, two empty lines, and
+  # then whatever comes next (here the echo of the handed keys). The pane
+  # may have scrolled when its shell ended, so the history counts too.
+  lines=$(T capture-pane -p -S - -t ta | grep -A3 -F 'Executing Keyboard Buffer...') ||
+    fail "no exit message"
+  [ "$(echo "$lines" | sed -n 2,3p | tr -d ' \n')" = "" ] || fail "no two empty lines: $lines"
+  if grep -q allowed "$WORK/tiocsti"; then
+    [ "$(echo "$lines" | sed -n 4p)" = "echo handed" ] || fail "not after them: $lines"
+  fi
+  ;;
+
+quit)
+  start "$(with_shell "$BIN")"
+  wait_ready
+  T send-keys -t ta 'abc'
+  wait_shows 'Buffer contains  3 characters'
+  T send-keys -t ta F3
+  eventually "the program to end" file_has "$WORK/status" "status=0"
+  wait_shows 'Have a nice day!'
+  eventually "the modes restored" restored_modes
+  # Nothing was handed: the shell reads only what is typed now.
+  T send-keys -t ta 'typed later' Enter
+  eventually "the line read" file_has "$WORK/out" "typed later"
+  [ "$(cat "$WORK/out")" = "typed later" ] || fail "read \"$(cat "$WORK/out")\""
+  ;;
+
+help)
+  start "$(with_shell "$BIN")" 82 27
+  wait_ready
+  T send-keys -t ta 'ab'
+  wait_shows 'Buffer contains  2 characters'
+  T send-keys -t ta F4
+  wait_shows 'This program displays the contents of the'
+  # The frame around the screen shows the help screen's blue border.
+  pane_colours | head -1 | grep -qF $'\e[44m' || fail "no blue border"
+  T send-keys -t ta x
+  wait_ready
+  # An empty buffer after help: the key that left it was read too.
+  expect_row 5 ' Buffer contains  0 characters      T              <== (H)ead / (L)ast / (T)ail'
+  T send-keys -t ta F3
+  eventually "the program to end" file_has "$WORK/status" "status=0"
+  ;;
+
+small)
+  start "$(with_shell "$BIN")" 60 20
+  wait_shows '80x25'
+  wait_shows '60x20'
+  # Keys still queue while the display cannot show.
+  T send-keys -t ta 'ab'
+  T resize-window -t ta -x 80 -y 25
+  wait_ready
+  expect_row 4 'Buffer contains  2 characters   HLT               <== (H)ead / (L)ast / (T)ail'
+  T resize-window -t ta -x 70 -y 25
+  wait_shows '70x25'
+  T resize-window -t ta -x 82 -y 27
+  expect_row 5 ' Buffer contains  2 characters   HLT               <== (H)ead / (L)ast / (T)ail'
+  ;;
+
+signal-TERM | signal-HUP | signal-INT | signal-QUIT)
+  signal=${SCENARIO#signal-}
+  start "$(with_shell "sh -c \"echo \\\$\\\$ >$WORK/pid; exec $BIN\"")"
+  wait_ready
+  kill "-$signal" "$(cat "$WORK/pid")"
+  eventually "the shell to go on" file_has "$WORK/status" "status="
+  eventually "the modes restored" restored_modes
+  [ "$(T display -p -t ta '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+  ;;
+
+suspend)
+  # A stop needs a shell with job control to come back from, as in real use.
+  start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
+  wait_shows '$'
+  T send-keys -t ta "sh -c 'echo \$\$ >$WORK/pid; exec $BIN'" Enter
+  wait_ready
+  T send-keys -t ta 'a'
+  wait_shows 'Buffer contains  1 characters'
+  pid=$(cat "$WORK/pid")
+  kill -TSTP "$pid"
+  stopped() { grep -q '^State:.*T' "/proc/$pid/status"; }
+  eventually "the program to stop" stopped
+  eventually "the normal screen while stopped" [ "$(T display -p -t ta '#{alternate_on}')" = 0 ]
+  T send-keys -t ta "stty -a >$WORK/stty" Enter
+  eventually "the modes restored while stopped" restored_modes
+  T send-keys -t ta 'fg' Enter
+  wait_ready
+  wait_shows 'Buffer contains  1 characters'
+  T send-keys -t ta 'b'
+  wait_shows 'Buffer contains  2 characters'
+  T send-keys -t ta F3
+  wait_shows 'Have a nice day!'
+  ;;
+
+*)
+  echo "unknown scenario $SCENARIO"
+  exit 2
+  ;;
+esac
+echo "ok [$SCENARIO]"
