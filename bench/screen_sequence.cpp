@@ -1,0 +1,99 @@
+#include "screen_sequence.h"
+
+#include <functional>
+
+#include "control/startup.h"
+#include "platform/sim/simulated_pc.h"
+
+namespace ta::bench {
+
+namespace {
+
+using sim::SimulatedPc;
+
+struct Step {
+  const char* name;  // of the screen this step leads to
+  FrameKind kind;
+  std::function<void(SimulatedPc&)> act;
+};
+
+std::function<void(SimulatedPc&)> press(uint8_t make, uint8_t modifiers = sim::kNoModifier) {
+  return [=](SimulatedPc& pc) { pc.pressKey(make, modifiers); };
+}
+
+// Keys of every kind the slot table decodes, so the one-key frames are not
+// all the same: letters, a digit, control keys, cursor keys, a function key
+// the program leaves alone, Alt and Ctrl combinations.
+std::vector<Step> plan() {
+  constexpr uint8_t kF1 = 59, kF4 = 62;
+  std::vector<Step> steps;
+  steps.push_back({"live display, empty", FrameKind::kFirst, nullptr});
+  const struct {
+    const char* name;
+    uint8_t make;
+    uint8_t modifiers;
+  } keys[] = {
+      {"key 1: T", 20, sim::kShift},
+      {"key 2: y", 21, 0},
+      {"key 3: p", 25, 0},
+      {"key 4: e", 18, 0},
+      {"key 5: Space", 57, 0},
+      {"key 6: 4", 5, 0},
+      {"key 7: Enter", 28, 0},
+      {"key 8: Backspace", 14, 0},
+      {"key 9: Tab", 15, 0},
+      {"key 10: Esc", 1, 0},
+      {"key 11: Up", 72, 0},
+      {"key 12: Home", 71, 0},
+      {"key 13: F5", 63, 0},
+      {"key 14: Alt-X", 45, sim::kAlt},
+      {"key 15: Ctrl-A", 30, sim::kCtrl},
+      {"key 16: z, refused", 44, 0},
+  };
+  for (const auto& k : keys)
+    steps.push_back({k.name, FrameKind::kOneKey, press(k.make, k.modifiers)});
+  steps.push_back({"F1: live display, empty", FrameKind::kCommand, press(kF1)});
+  steps.push_back({"F4: help screen", FrameKind::kCommand, press(kF4)});
+  steps.push_back({"key: back to the live display", FrameKind::kCommand, press(57)});
+  return steps;
+}
+
+// Takes a screen each time the program waits, then makes the next move. A
+// refused key changes nothing, so the program is still waiting when the
+// driver is asked again; that is the screen after it.
+class Recorder final : public sim::SimDriver {
+ public:
+  explicit Recorder(std::vector<Screen>& screens) : screens_(screens), steps_(plan()) {}
+
+  void atStep(SimulatedPc&, uint64_t) override {}
+  bool atIdle(SimulatedPc& pc, uint32_t) override {
+    Screen& s = screens_.emplace_back();
+    s.name = steps_[next_].name;
+    s.kind = steps_[next_].kind;
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= kScreenColumns; ++column)
+        s.cells[(row - 1) * kScreenColumns + column - 1] = pc.cell(row, column);
+    s.border = pc.borderColour();
+    if (++next_ == steps_.size()) return false;
+    steps_[next_].act(pc);
+    return true;
+  }
+
+ private:
+  std::vector<Screen>& screens_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+std::vector<Screen> recordScreenSequence() {
+  std::vector<Screen> screens;
+  screens.reserve(32);
+  SimulatedPc pc;
+  Recorder recorder(screens);
+  pc.run(&ta::runProgram, recorder);
+  return screens;
+}
+
+}  // namespace ta::bench
