@@ -21,7 +21,7 @@ int msSince(const timespec& then) {
 }  // namespace
 
 TerminalDriver::TerminalDriver(TerminalSession& session, ColourMode mode)
-    : session_(session), mode_(mode), renderer_(mode) {
+    : session_(session), renderer_(mode) {
   int columns = 0, rows = 0;
   session_.size(columns, rows);
   renderer_.setTerminalSize(columns, rows);

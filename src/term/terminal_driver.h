@@ -42,7 +42,6 @@ class TerminalDriver final : public ta::sim::SimDriver {
   int escapeWaitLeft() const;
 
   TerminalSession& session_;
-  ColourMode mode_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::vector<InputEvent> events_;

@@ -1,0 +1,76 @@
+// libFuzzer target for the key decoder: no input may crash it, hold it up,
+// or make it produce a key the keyboard interrupt could not take; and how
+// the bytes are cut into reads must not change what it decodes.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "platform/sim/bios_key_table.h"
+#include "term/key_decoder.h"
+
+namespace {
+
+using ta::term::InputEvent;
+using ta::term::KeyDecoder;
+
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
+  // At most one event per byte, plus the one an expired ESC gives.
+  check(events.size() <= inputSize + 1);
+  for (const InputEvent& e : events) {
+    switch (e.kind) {
+      case InputEvent::Kind::kKey:
+        check(e.makeCode >= 1 && e.makeCode <= ta::sim::kHighestMakeCode);
+        check((e.modifiers & ~(ta::sim::kShift | ta::sim::kCtrl | ta::sim::kAlt)) == 0);
+        break;
+      case InputEvent::Kind::kCharacter:
+        check(e.character >= 0x80 && e.character != 0xFF);
+        break;
+      case InputEvent::Kind::kCtrlBreak:
+      case InputEvent::Kind::kRefused:
+      case InputEvent::Kind::kKittyAnswer:
+      case InputEvent::Kind::kDeviceAnswer:
+        break;
+      default:
+        check(false);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  KeyDecoder whole;
+  std::vector<InputEvent> wholeEvents;
+  whole.feed(data, size, wholeEvents);
+  whole.expire(wholeEvents);
+  check(!whole.holding());
+  checkEvents(wholeEvents, size);
+
+  // The same bytes in reads of 1 to 7 bytes, the lengths taken from the data.
+  KeyDecoder pieces;
+  std::vector<InputEvent> pieceEvents;
+  for (size_t i = 0; i < size;) {
+    size_t n = 1 + data[i] % 7;
+    if (n > size - i) n = size - i;
+    pieces.feed(data + i, n, pieceEvents);
+    i += n;
+  }
+  pieces.expire(pieceEvents);
+  check(pieceEvents == wholeEvents);
+
+  // The terminal going quiet anywhere: other keys, but still valid ones.
+  KeyDecoder quiet;
+  std::vector<InputEvent> quietEvents;
+  for (size_t i = 0; i < size; ++i) {
+    quiet.feed(data + i, 1, quietEvents);
+    if (data[i] % 5 == 0) quiet.expire(quietEvents);
+  }
+  quiet.expire(quietEvents);
+  checkEvents(quietEvents, size);
+  return 0;
+}
