@@ -22,17 +22,24 @@ std::string utf8Of(uint8_t character) {
   return std::string(bytes, static_cast<size_t>(n));
 }
 
-// The key and modifiers that make the BIOS store 0 and this extended code;
+// The key and modifiers that make the BIOS store exactly these two bytes;
 // the fewest modifiers first, as the BIOS ranks them.
-PcKey keyStoring(uint8_t scan) {
+PcKey keyStoring(uint8_t character, uint8_t scan) {
   constexpr uint8_t kOrder[] = {0, kShift, kCtrl, kAlt};
   for (uint8_t mods : kOrder)
     for (int make = 1; make <= ta::sim::kHighestMakeCode; ++make) {
       const ta::sim::StoredKey stored = ta::sim::biosKeyFor(static_cast<uint8_t>(make), mods);
-      if (stored.character == 0 && stored.scan == scan)
+      if (stored.character == character && stored.scan == scan)
         return PcKey{static_cast<uint8_t>(make), mods};
     }
   return PcKey{};
+}
+
+// A slot of a key without a character: first byte 0, or the enhanced
+// keyboard's markers 0xE0 and 0xF0 before a scan code. (A character typed
+// by code has scan code 0, so 0xE0 and 0xF0 alone are characters.)
+bool isKeyWithoutCharacter(uint8_t character, uint8_t scan) {
+  return character == 0 || ((character == 0xE0 || character == 0xF0) && scan != 0);
 }
 
 std::string modifierParameter(uint8_t mods) {
@@ -83,19 +90,19 @@ std::string sequenceFor(PcKey key) {
 }  // namespace
 
 std::string terminalBytesFor(uint8_t character, uint8_t scan) {
-  if (character != 0) {
+  if (!isKeyWithoutCharacter(character, scan)) {
     if (scan == kMakeBackspace && character == 8) return "\x7f";
     if (scan == kMakeBackspace && character == 127) return "\x08";
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     return utf8Of(character);
   }
-  if (scan == 0) return {};  // Ctrl-Break: no terminal key sends it
-  const PcKey key = keyStoring(scan);
+  if (character == 0 && scan == 0) return {};  // Ctrl-Break: no terminal key sends it
+  const PcKey key = keyStoring(character, scan);
   return key.exists() ? sequenceFor(key) : std::string();
 }
 
 std::string describeKeystroke(uint8_t character, uint8_t scan) {
-  if (character == 0) {
+  if (isKeyWithoutCharacter(character, scan)) {
     if (scan == 0) return "<Ctrl-Break>";
     const Text name = ta::extendedName(scan);
     if (name == Text("-- Undefined --")) return "<extended " + std::to_string(scan) + ">";

@@ -9,9 +9,9 @@
 namespace ta::term {
 
 // The bytes an xterm sends for the key that stored this slot: characters as
-// themselves (above 127 as UTF-8), Enter as CR, Backspace as DEL, extended
-// keys as their escape sequences. Empty for a keystroke no terminal key
-// produces (Ctrl-Break, Ctrl-Tab and the like).
+// themselves (above 127 as UTF-8), Enter as CR, Backspace as DEL, keys
+// without a character as their escape sequences. Empty for a keystroke no
+// terminal key produces (Ctrl-Break, Ctrl-Tab and the like).
 std::string terminalBytesFor(uint8_t character, uint8_t scan);
 
 // A short readable form: the character itself, or a name in angle brackets.

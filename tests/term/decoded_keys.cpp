@@ -37,12 +37,37 @@ std::string describe(const std::vector<InputEvent>& events) {
   return s;
 }
 
-std::string storedFor(const std::string& bytes) {
+namespace {
+
+std::vector<InputEvent> decode(const std::string& bytes) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;
   decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
   decoder.expire(events);
-  return describe(events);
+  return events;
+}
+
+}  // namespace
+
+std::string storedFor(const std::string& bytes) {
+  return describe(decode(bytes));
+}
+
+std::string pressesFor(const std::string& bytes) {
+  std::string s;
+  for (const InputEvent& e : decode(bytes)) {
+    if (!s.empty()) s += ' ';
+    if (e.kind != InputEvent::Kind::kKey) {
+      s += describe({e});
+      continue;
+    }
+    s += std::to_string(e.makeCode);
+    if (e.modifiers != 0) s += '+';
+    if (e.modifiers & ta::sim::kShift) s += 'S';
+    if (e.modifiers & ta::sim::kCtrl) s += 'C';
+    if (e.modifiers & ta::sim::kAlt) s += 'A';
+  }
+  return s;
 }
 
 }  // namespace ta::term::testing

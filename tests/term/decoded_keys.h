@@ -14,4 +14,9 @@ std::string describe(const std::vector<InputEvent>& events);
 // All bytes at once, then the terminal going quiet.
 std::string storedFor(const std::string& bytes);
 
+// The same, one step earlier: the key presses themselves, as the make code
+// with the modifiers held ("28+A" is Alt-Enter, "59+SC" Shift-Ctrl-F1), for
+// keys whose stored bytes are the BIOS table's business.
+std::string pressesFor(const std::string& bytes);
+
 }  // namespace ta::term::testing

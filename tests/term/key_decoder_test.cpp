@@ -84,36 +84,36 @@ TEST(KeyDecoder, ControlLettersCarryTheirLettersScanCode) {
 TEST(KeyDecoder, EscPrefixIsAlt) {
   checkAll({
       {"Alt-q", "\x1bq", "0/16"},
-      {"Alt-a",
-       "\x1b"
-       "a",
-       "0/30"},
+      {"Alt-a", "\033a", "0/30"},
       {"Alt-m", "\x1bm", "0/50"},
-      {"Alt-Shift-a",
-       "\x1b"
-       "A",
-       "0/30"},
-      {"Alt-1",
-       "\x1b"
-       "1",
-       "0/120"},
-      {"Alt-0",
-       "\x1b"
-       "0",
-       "0/129"},
+      {"Alt-Shift-a", "\033A", "0/30"},
+      {"Alt-1", "\0331", "0/120"},
+      {"Alt-0", "\0330", "0/129"},
       {"Alt-minus", "\x1b-", "0/130"},
       {"Alt-=", "\x1b=", "0/131"},
-      {"Alt-Backspace", "\x1b\x7f", "0/14"},
-      {"Alt-Enter", "\x1b\r", "0/28"},
-      {"Alt-Esc", "\x1b\x1b", "0/1"},
-      {"Alt-[ on its own", "\x1b[", "0/26"},
-      {"Alt-O on its own", "\x1bO", "0/24"},
       {"Alt-F1 as ESC before SS3", "\x1b\x1bOP", "0/104"},
       {"Alt-F5 as ESC before CSI", "\x1b\x1b[15~", "0/108"},
-      {"Alt-Esc before a key", "\x1b\x1bx", "0/1 120/45"},
-      {"three ESCs", "\x1b\x1b\x1b", "0/1 27/1"},
-      {"ESC before a UTF-8 character", "\x1b\xc3\xa9", "27/1 130/0"},
   });
+}
+
+// Alt with keys whose stored bytes differ between BIOS generations: what
+// matters here is the key press that reaches the keyboard interrupt.
+TEST(KeyDecoder, EscPrefixGivesAltWithTheKey) {
+  const Case cases[] = {
+      {"Alt-Backspace", "\x1b\x7f", "14+A"},
+      {"Alt-Enter", "\x1b\r", "28+A"},
+      {"Alt-Tab", "\x1b\t", "15+A"},
+      {"Alt-Esc", "\x1b\x1b", "1+A"},
+      {"Alt-[ on its own", "\x1b[", "26+A"},
+      {"Alt-O on its own", "\x1bO", "24+SA"},
+      {"Alt-;", "\x1b;", "39+A"},
+      {"Alt-Ctrl-A", "\x1b\x01", "30+CA"},
+      {"Alt-Esc before a key", "\x1b\x1bx", "1+A 45"},
+      {"three ESCs", "\x1b\x1b\x1b", "1+A 1"},
+      {"ESC before a UTF-8 character", "\x1b\xc3\xa9", "1 130/0"},
+      {"Alt-Up as ESC before CSI", "\x1b\x1b[A", "72+A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testing::pressesFor(c.bytes), c.stored) << c.what;
 }
 
 TEST(KeyDecoder, FunctionKeysInEveryXtermForm) {
@@ -181,11 +181,14 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {"Ctrl-PgDn", "\x1b[6;5~", "0/118"},
       {"Ctrl-Home", "\x1b[1;5H", "0/119"},
       {"Ctrl-PgUp", "\x1b[5;5~", "0/132"},
-      {"keypad 0 application mode", "\x1bOp", "48/82"},
-      {"keypad 9 application mode", "\x1bOy", "57/73"},
-      {"keypad Enter application mode", "\x1bOM", "13/28"},
-      {"keypad minus application mode", "\x1bOm", "45/74"},
   });
+  const Case pad[] = {
+      {"keypad 0 application mode", "\x1bOp", "82+S"},
+      {"keypad 9 application mode", "\x1bOy", "73+S"},
+      {"keypad Enter application mode", "\x1bOM", "28"},
+      {"keypad minus application mode", "\x1bOm", "74"},
+  };
+  for (const Case& c : pad) EXPECT_EQ(testing::pressesFor(c.bytes), c.stored) << c.what;
 }
 
 // With the kitty protocol every key arrives as itself, so the pairs legacy
@@ -200,16 +203,7 @@ TEST(KeyDecoder, KittyProtocolKeepsSharedBytesApart) {
       {"Ctrl-J", "\x1b[106;5u", "10/36"},
       {"Ctrl-Shift-A", "\x1b[97;6u", "1/30"},
       {"Alt-a", "\x1b[97;3u", "0/30"},
-      {"Ctrl-Tab", "\x1b[9;5u", "0/148"},
-      {"Alt-Enter", "\x1b[13;3u", "0/28"},
-      {"Ctrl-Enter", "\x1b[13;5u", "10/28"},
-      {"Ctrl-Backspace", "\x1b[127;5u", "127/14"},
       {"Ctrl-2", "\x1b[50;5u", "0/3"},
-      {"keypad 1 with Num Lock", "\x1b[57400u", "49/79"},
-      {"keypad 5 with Num Lock", "\x1b[57404u", "53/76"},
-      {"keypad Enter", "\x1b[57414u", "13/28"},
-      {"keypad Home", "\x1b[57423u", "0/71"},
-      {"keypad plus", "\x1b[57413u", "43/78"},
       {"Ctrl-Pause is Ctrl-Break", "\x1b[57362;5u", "break"},
       {"Pause alone stores nothing", "\x1b[57362u", ""},
       {"a modifier key alone", "\x1b[57441;2u", ""},
@@ -221,6 +215,23 @@ TEST(KeyDecoder, KittyProtocolKeepsSharedBytesApart) {
       {"xterm modifyOtherKeys Ctrl-I", "\x1b[27;5;105~", "9/23"},
       {"non-ASCII key code", "\x1b[233;3u", "130/0"},
   });
+}
+
+TEST(KeyDecoder, KittyProtocolNamesKeysTheLegacyFormsCannot) {
+  const Case cases[] = {
+      {"Ctrl-Tab", "\x1b[9;5u", "15+C"},
+      {"Alt-Enter", "\x1b[13;3u", "28+A"},
+      {"Ctrl-Enter", "\x1b[13;5u", "28+C"},
+      {"Ctrl-Backspace", "\x1b[127;5u", "14+C"},
+      {"keypad 1 with Num Lock", "\x1b[57400u", "79+S"},
+      {"keypad 5 with Num Lock", "\x1b[57404u", "76+S"},
+      {"keypad Enter", "\x1b[57414u", "28"},
+      {"keypad Home", "\x1b[57423u", "71"},
+      {"keypad plus", "\x1b[57413u", "78"},
+      {"keypad begin", "\x1b[57427u", "76"},
+      {"Ctrl-Scroll Lock", "\x1b[57359;5u", "70+C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testing::pressesFor(c.bytes), c.stored) << c.what;
 }
 
 TEST(KeyDecoder, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
@@ -304,9 +315,7 @@ TEST(KeyDecoder, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
-  const std::string input =
-      "a\x1b[1;5Pb\x1bOQ\xc3\xa9\x1b[57414u\x1b"
-      "c";
+  const std::string input = "a\x1b[1;5Pb\x1bOQ\xc3\xa9\x1b[57414u\033c";
   const std::string whole = storedFor(input);
   EXPECT_EQ(whole, "97/30 0/94 98/48 0/60 130/0 13/28 0/46");
   for (size_t cut = 1; cut < input.size(); ++cut) {

@@ -47,20 +47,31 @@ TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
       {0, 83, "\x1b[3~"},
       {0, 115, "\x1b[1;5D"},
       {0, 132, "\x1b[5;5~"},
-      {0, 30,
-       "\x1b"
-       "a"},
-      {0, 120,
-       "\x1b"
-       "1"},
-      {0, 1, "\x1b\x1b"},
-      {0, 14, "\x1b\x7f"},
-      {0, 28, "\x1b\r"},
-      {0, 0, ""},  // Ctrl-Break: no key of a terminal sends it
+      {0, 30, "\033a"},
+      {0, 120, "\0331"},
+      {0, 0, ""},                 // Ctrl-Break: no key of a terminal sends it
+      {0xF0, 0, "\xe2\x89\xa1"},  // a character typed by code, not a key
   };
   for (const Case& c : cases)
     EXPECT_EQ(terminalBytesFor(c.character, c.scan), c.bytes)
         << int(c.character) << "/" << int(c.scan);
+
+  // Keys given by the press, whatever bytes the BIOS stores for it.
+  struct Press {
+    uint8_t make, mods;
+    std::string bytes;
+  };
+  const Press presses[] = {
+      {1, ta::sim::kAlt, "\x1b\x1b"}, {14, ta::sim::kAlt, "\x1b\x7f"},
+      {28, ta::sim::kAlt, "\x1b\r"},  {26, ta::sim::kAlt, "\x1b["},
+      {39, ta::sim::kAlt, "\x1b;"},   {76, ta::sim::kNoModifier, "\x1b[E"},
+  };
+  for (const Press& p : presses) {
+    const ta::sim::StoredKey stored = ta::sim::biosKeyFor(p.make, p.mods);
+    if (!stored.stores()) continue;
+    EXPECT_EQ(terminalBytesFor(stored.character, stored.scan), p.bytes)
+        << "make " << int(p.make) << " mods " << int(p.mods);
+  }
 }
 
 // Whatever the BIOS can store comes back through the decoder as the same
@@ -70,7 +81,7 @@ TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
 TEST(KeyHandBack, EveryStorableKeystrokeSurvivesTheTripThroughTheDecoder) {
   // Keys of the numeric pad with Ctrl or Alt, and Ctrl-Tab: no terminal key
   // sends them without the kitty protocol.
-  const std::set<int> noTerminalForm = {148, 114, 55, 142, 74, 144, 78};
+  const std::set<int> noTerminalForm = {148, 114, 150, 55, 142, 74, 144, 78};
   for (int make = 1; make <= ta::sim::kHighestMakeCode; ++make)
     for (uint8_t mods : {0, 1, 2, 4}) {
       const ta::sim::StoredKey key = ta::sim::biosKeyFor(static_cast<uint8_t>(make), mods);
@@ -78,12 +89,14 @@ TEST(KeyHandBack, EveryStorableKeystrokeSurvivesTheTripThroughTheDecoder) {
       const std::string bytes = terminalBytesFor(key.character, key.scan);
       const std::string back = testing::storedFor(bytes);
       const std::string where = "make " + std::to_string(make) + " mods " + std::to_string(mods);
-      if (key.character == 0) {
+      const bool keyOnly =
+          key.character == 0 || ((key.character == 0xE0 || key.character == 0xF0) && key.scan != 0);
+      if (keyOnly) {
         if (noTerminalForm.count(key.scan)) {
           EXPECT_EQ(bytes, "") << where;
           continue;
         }
-        EXPECT_EQ(back, "0/" + std::to_string(key.scan)) << where;
+        EXPECT_EQ(back, std::to_string(key.character) + "/" + std::to_string(key.scan)) << where;
       } else if (key.character == 127) {
         EXPECT_EQ(back, "8/35") << where << ": Ctrl-Backspace is BS on a terminal";
       } else {

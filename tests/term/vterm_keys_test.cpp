@@ -70,7 +70,7 @@ TEST_F(VtermKeyboard, NamedKeys) {
 }
 
 // In application keypad mode the numeric pad comes apart from the main keys;
-// with Num Lock on the PC stores the digit with the pad key's scan code.
+// the digits come with Num Lock on, which on the PC's pad is Shift.
 TEST_F(VtermKeyboard, NumericPadInApplicationMode) {
   const char deckpam[] = "\x1b=";
   vterm_input_write(vt_, deckpam, sizeof deckpam - 1);
@@ -79,12 +79,12 @@ TEST_F(VtermKeyboard, NumericPadInApplicationMode) {
     const char* stored;
   };
   const Case cases[] = {
-      {VTERM_KEY_KP_0, "48/82"},     {VTERM_KEY_KP_1, "49/79"},      {VTERM_KEY_KP_5, "53/76"},
-      {VTERM_KEY_KP_9, "57/73"},     {VTERM_KEY_KP_PERIOD, "46/83"}, {VTERM_KEY_KP_ENTER, "13/28"},
-      {VTERM_KEY_KP_MINUS, "45/74"}, {VTERM_KEY_KP_PLUS, "43/78"},   {VTERM_KEY_KP_MULT, "42/55"},
+      {VTERM_KEY_KP_0, "82+S"},   {VTERM_KEY_KP_1, "79+S"},      {VTERM_KEY_KP_5, "76+S"},
+      {VTERM_KEY_KP_9, "73+S"},   {VTERM_KEY_KP_PERIOD, "83+S"}, {VTERM_KEY_KP_ENTER, "28"},
+      {VTERM_KEY_KP_MINUS, "74"}, {VTERM_KEY_KP_PLUS, "78"},     {VTERM_KEY_KP_MULT, "55"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(testing::storedFor(key(c.key, kNone)), c.stored) << "key " << c.key;
+    EXPECT_EQ(testing::pressesFor(key(c.key, kNone)), c.stored) << "key " << c.key;
 }
 
 TEST_F(VtermKeyboard, FunctionKeysWithEachModifier) {
