@@ -46,7 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{2, kAlt, 0, 120}, StoreCase{13, kAlt, 0, 131}, StoreCase{73, kCtrl, 0, 132},
         StoreCase{43, kCtrl, 28, 43}, StoreCase{27, kCtrl, 29, 27}, StoreCase{68, kAlt, 0, 113},
         // Alt wins over Ctrl and Shift, Ctrl over Shift.
-        StoreCase{30, kCtrl | kShift, 1, 30}, StoreCase{30, kAlt | kCtrl | kShift, 0, 30}));
+        StoreCase{30, kCtrl | kShift, 1, 30}, StoreCase{30, kAlt | kCtrl | kShift, 0, 30},
+        // Keys only the enhanced keyboard's extended read hands out: 0xF0.
+        StoreCase{1, kAlt, 0xF0, 1}, StoreCase{14, kAlt, 0xF0, 14}, StoreCase{26, kAlt, 0xF0, 26},
+        StoreCase{27, kAlt, 0xF0, 27}, StoreCase{39, kAlt, 0xF0, 39}, StoreCase{41, kAlt, 0xF0, 41},
+        StoreCase{43, kAlt, 0xF0, 43}, StoreCase{53, kAlt, 0xF0, 53}, StoreCase{55, kAlt, 0xF0, 55},
+        StoreCase{74, kAlt, 0xF0, 74}, StoreCase{78, kAlt, 0xF0, 78},
+        StoreCase{76, kNoModifier, 0xF0, 76},
+        // Alt-Space stays a space; the enhanced codes of the pad and the 102nd key.
+        StoreCase{57, kAlt, 32, 57}, StoreCase{55, kCtrl, 0, 150}, StoreCase{76, kCtrl, 0, 143},
+        StoreCase{86, kShift, '|', 86}, StoreCase{87, kAlt, 0, 139}));
+
+// Combinations the BIOS has no code for. Alt with a pad digit stores
+// nothing on the press: the number is stored when Alt goes up.
+class BiosStoresNothing : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(BiosStoresNothing, TheTailStays) {
+  const StoreCase& c = GetParam();
+  SimulatedPc pc;
+  pc.pressKey(c.make, c.modifiers);
+  EXPECT_EQ(tail(pc), 30);
+  EXPECT_EQ(pc.beeps(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedPc, BiosStoresNothing,
+                         ::testing::Values(StoreCase{15, kAlt, 0, 0}, StoreCase{86, kCtrl, 0, 0},
+                                           StoreCase{86, kAlt, 0, 0}, StoreCase{39, kCtrl, 0, 0},
+                                           StoreCase{13, kCtrl, 0, 0}, StoreCase{71, kAlt, 0, 0},
+                                           StoreCase{82, kAlt, 0, 0}, StoreCase{83, kAlt, 0, 0}));
 
 TEST(SimulatedPc, ModifierKeysAloneStoreNothing) {
   SimulatedPc pc;

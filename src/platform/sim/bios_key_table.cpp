@@ -13,10 +13,15 @@ constexpr StoredKey k(int character, int scan) {
 }
 constexpr StoredKey none{0, 0};
 
-// Index: make code. Modifier and lock keys store nothing.
+// Index: make code. Modifier and lock keys store nothing. These are the
+// bytes of an enhanced (101/102-key) keyboard's BIOS, as DOSBox stores them:
+// a combination the old AT keyboard had no code for, such as Alt with
+// punctuation or the pad's 5 alone, is stored with the first byte 0xF0, a
+// key only the extended keyboard read hands out. Alt-Tab and Ctrl with the
+// extra key of 102-key boards store nothing.
 constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 0 */ {none, none, none, none},
-    /* 1 Esc */ {k(27, 1), k(27, 1), k(27, 1), k(0, 1)},
+    /* 1 Esc */ {k(27, 1), k(27, 1), k(27, 1), k(0xF0, 1)},
     /* 2 1 */ {k('1', 2), k('!', 2), none, k(0, 120)},
     /* 3 2 */ {k('2', 3), k('@', 3), k(0, 3), k(0, 121)},
     /* 4 3 */ {k('3', 4), k('#', 4), none, k(0, 122)},
@@ -29,8 +34,8 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 11 0 */ {k('0', 11), k(')', 11), none, k(0, 129)},
     /* 12 - */ {k('-', 12), k('_', 12), k(31, 12), k(0, 130)},
     /* 13 = */ {k('=', 13), k('+', 13), none, k(0, 131)},
-    /* 14 Backspace */ {k(8, 14), k(8, 14), k(127, 14), k(0, 14)},
-    /* 15 Tab */ {k(9, 15), k(0, 15), k(0, 148), k(0, 165)},
+    /* 14 Backspace */ {k(8, 14), k(8, 14), k(127, 14), k(0xF0, 14)},
+    /* 15 Tab */ {k(9, 15), k(0, 15), k(0, 148), none},
     /* 16 q */ {k('q', 16), k('Q', 16), k(17, 16), k(0, 16)},
     /* 17 w */ {k('w', 17), k('W', 17), k(23, 17), k(0, 17)},
     /* 18 e */ {k('e', 18), k('E', 18), k(5, 18), k(0, 18)},
@@ -41,8 +46,8 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 23 i */ {k('i', 23), k('I', 23), k(9, 23), k(0, 23)},
     /* 24 o */ {k('o', 24), k('O', 24), k(15, 24), k(0, 24)},
     /* 25 p */ {k('p', 25), k('P', 25), k(16, 25), k(0, 25)},
-    /* 26 [ */ {k('[', 26), k('{', 26), k(27, 26), k(0, 26)},
-    /* 27 ] */ {k(']', 27), k('}', 27), k(29, 27), k(0, 27)},
+    /* 26 [ */ {k('[', 26), k('{', 26), k(27, 26), k(0xF0, 26)},
+    /* 27 ] */ {k(']', 27), k('}', 27), k(29, 27), k(0xF0, 27)},
     /* 28 Enter */ {k(13, 28), k(13, 28), k(10, 28), k(0, 28)},
     /* 29 Ctrl */ {none, none, none, none},
     /* 30 a */ {k('a', 30), k('A', 30), k(1, 30), k(0, 30)},
@@ -54,11 +59,11 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 36 j */ {k('j', 36), k('J', 36), k(10, 36), k(0, 36)},
     /* 37 k */ {k('k', 37), k('K', 37), k(11, 37), k(0, 37)},
     /* 38 l */ {k('l', 38), k('L', 38), k(12, 38), k(0, 38)},
-    /* 39 ; */ {k(';', 39), k(':', 39), none, k(0, 39)},
-    /* 40 ' */ {k('\'', 40), k('"', 40), none, k(0, 40)},
-    /* 41 ` */ {k('`', 41), k('~', 41), none, k(0, 41)},
+    /* 39 ; */ {k(';', 39), k(':', 39), none, k(0xF0, 39)},
+    /* 40 ' */ {k('\'', 40), k('"', 40), none, k(0xF0, 40)},
+    /* 41 ` */ {k('`', 41), k('~', 41), none, k(0xF0, 41)},
     /* 42 Left Shift */ {none, none, none, none},
-    /* 43 \ */ {k('\\', 43), k('|', 43), k(28, 43), k(0, 43)},
+    /* 43 \ */ {k('\\', 43), k('|', 43), k(28, 43), k(0xF0, 43)},
     /* 44 z */ {k('z', 44), k('Z', 44), k(26, 44), k(0, 44)},
     /* 45 x */ {k('x', 45), k('X', 45), k(24, 45), k(0, 45)},
     /* 46 c */ {k('c', 46), k('C', 46), k(3, 46), k(0, 46)},
@@ -66,11 +71,11 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 48 b */ {k('b', 48), k('B', 48), k(2, 48), k(0, 48)},
     /* 49 n */ {k('n', 49), k('N', 49), k(14, 49), k(0, 49)},
     /* 50 m */ {k('m', 50), k('M', 50), k(13, 50), k(0, 50)},
-    /* 51 , */ {k(',', 51), k('<', 51), none, k(0, 51)},
-    /* 52 . */ {k('.', 52), k('>', 52), none, k(0, 52)},
-    /* 53 / */ {k('/', 53), k('?', 53), none, k(0, 53)},
+    /* 51 , */ {k(',', 51), k('<', 51), none, k(0xF0, 51)},
+    /* 52 . */ {k('.', 52), k('>', 52), none, k(0xF0, 52)},
+    /* 53 / */ {k('/', 53), k('?', 53), none, k(0xF0, 53)},
     /* 54 Right Shift */ {none, none, none, none},
-    /* 55 keypad * */ {k('*', 55), k('*', 55), k(0, 114), k(0, 55)},
+    /* 55 keypad * */ {k('*', 55), k('*', 55), k(0, 150), k(0xF0, 55)},
     /* 56 Alt */ {none, none, none, none},
     /* 57 Space */ {k(' ', 57), k(' ', 57), k(' ', 57), k(' ', 57)},
     /* 58 Caps Lock */ {none, none, none, none},
@@ -87,15 +92,16 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 69 Num Lock */ {none, none, none, none},
     /* 70 Scroll Lock */ {none, none, none, none},
     // The numeric pad with Num Lock off: cursor keys, digits with Shift. Alt
-    // with a pad digit is the numeric entry of a character, not a keystroke.
+    // with a pad digit is the numeric entry of a character, stored when Alt
+    // goes up (typeCharacter), not a keystroke of its own.
     /* 71 Home */ {k(0, 71), k('7', 71), k(0, 119), none},
     /* 72 Up */ {k(0, 72), k('8', 72), k(0, 141), none},
     /* 73 PgUp */ {k(0, 73), k('9', 73), k(0, 132), none},
-    /* 74 pad - */ {k('-', 74), k('-', 74), k(0, 142), k(0, 74)},
+    /* 74 pad - */ {k('-', 74), k('-', 74), k(0, 142), k(0xF0, 74)},
     /* 75 Left */ {k(0, 75), k('4', 75), k(0, 115), none},
-    /* 76 pad 5 */ {none, k('5', 76), k(0, 143), none},
+    /* 76 pad 5 */ {k(0xF0, 76), k('5', 76), k(0, 143), none},
     /* 77 Right */ {k(0, 77), k('6', 77), k(0, 116), none},
-    /* 78 pad + */ {k('+', 78), k('+', 78), k(0, 144), k(0, 78)},
+    /* 78 pad + */ {k('+', 78), k('+', 78), k(0, 144), k(0xF0, 78)},
     /* 79 End */ {k(0, 79), k('1', 79), k(0, 117), none},
     /* 80 Down */ {k(0, 80), k('2', 80), k(0, 145), none},
     /* 81 PgDn */ {k(0, 81), k('3', 81), k(0, 118), none},
@@ -103,7 +109,7 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 83 Del */ {k(0, 83), k('.', 83), k(0, 147), none},
     /* 84 SysRq */ {none, none, none, none},
     /* 85 */ {none, none, none, none},
-    /* 86 extra \ of 102-key boards */ {k('\\', 86), k('|', 86), k(28, 86), none},
+    /* 86 extra \ of 102-key boards */ {k('\\', 86), k('|', 86), none, none},
     /* 87 F11 */ {k(0, 133), k(0, 135), k(0, 137), k(0, 139)},
     /* 88 F12 */ {k(0, 134), k(0, 136), k(0, 138), k(0, 140)},
 };
