@@ -1,5 +1,7 @@
-// What the PC/AT BIOS keyboard interrupt stores for a make code of scan code
-// set 1 on a US keyboard, by the modifier held with it.
+// What an enhanced-keyboard PC BIOS's keyboard interrupt stores for a make
+// code of scan code set 1 on a US keyboard, by the modifier held with it.
+// The grey E0-prefixed keys are not here: the cursor keys are the numeric
+// pad's, with Num Lock off.
 #pragma once
 #include <stdint.h>
 
