@@ -1,0 +1,124 @@
+// The real binary on an emulated terminal: the start-up queries and the
+// kitty keyboard protocol, keys through the program's own input loop, and
+// the terminal left as it was found on each way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <string>
+
+#include "pty_terminal.h"
+
+namespace ta::term {
+namespace {
+
+using testing::PtyTerminal;
+
+constexpr const char kPush[] = "\x1b[>1u";
+constexpr const char kPop[] = "\x1b[<u";
+constexpr const char kAltScreenOn[] = "\x1b[?1049h";
+constexpr const char kAltScreenOff[] = "\x1b[?1049l";
+
+bool ready(PtyTerminal& term) {
+  return term.waitForText("Ready for you");
+}
+
+// Whatever was pushed was popped again while still on the alternate screen,
+// and the alternate screen was left last.
+void expectRestored(const std::string& out, bool kitty) {
+  const size_t off = out.rfind(kAltScreenOff);
+  ASSERT_NE(off, std::string::npos) << "never left the alternate screen";
+  EXPECT_EQ(out.find(kAltScreenOn, off), std::string::npos);
+  if (kitty) {
+    const size_t pop = out.rfind(kPop);
+    ASSERT_NE(pop, std::string::npos) << "kitty flags never popped";
+    EXPECT_LT(out.rfind(kPush), pop);
+    EXPECT_LT(pop, off);
+  } else {
+    EXPECT_EQ(out.find(kPush), std::string::npos);
+    EXPECT_EQ(out.find(kPop), std::string::npos);
+  }
+  EXPECT_NE(out.find("\x1b[?25h", off - 16), std::string::npos) << "cursor not shown again";
+}
+
+TEST(PtySession, KittyTerminalGetsItsKeysApart) {
+  PtyTerminal term({80, 25, true});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  const std::string& out = term.output();
+  ASSERT_NE(out.find(kPush), std::string::npos) << "flags never pushed";
+  EXPECT_LT(out.find(kAltScreenOn), out.find(kPush)) << "pushed for the wrong screen";
+
+  // Ctrl-I, Esc and Ctrl-[, which a legacy terminal sends as Tab, ESC, ESC.
+  term.type("\x1b[105;5u\x1b[27u\x1b[91;5u");
+  ASSERT_TRUE(term.waitForText("Buffer contains  3 characters")) << term.screenText();
+  EXPECT_NE(term.row(7).find("  9  23"), std::string::npos) << term.row(7);
+  EXPECT_NE(term.row(8).find(" 27   1"), std::string::npos) << term.row(8);
+  EXPECT_NE(term.row(9).find(" 27  26"), std::string::npos) << term.row(9);
+
+  term.type("\x1b[13~");  // F3 in kitty's form
+  const int status = term.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectRestored(term.output(), true);
+  EXPECT_NE(term.screenText().find("Have a nice day!"), std::string::npos);
+}
+
+TEST(PtySession, LegacyTerminalGetsNoKittyFlagsAndALoneEscIsEsc) {
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  term.type("\t");
+  ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
+  // Nothing follows the ESC: the program's own wait decides it was Esc.
+  term.type("\x1b");
+  ASSERT_TRUE(term.waitForText("Buffer contains  2 characters")) << term.screenText();
+  EXPECT_NE(term.row(7).find("  9  15"), std::string::npos) << term.row(7);
+  EXPECT_NE(term.row(8).find(" 27   1"), std::string::npos) << term.row(8);
+  term.type("\x1bOR");
+  const int status = term.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  expectRestored(term.output(), false);
+}
+
+TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
+  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+    PtyTerminal term({82, 27, true});
+    ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+    ASSERT_TRUE(ready(term)) << term.screenText();
+    kill(term.pid(), signo);
+    const int status = term.waitForExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signo << ": status " << status;
+    EXPECT_EQ(WTERMSIG(status), signo);
+    expectRestored(term.output(), true);
+  }
+}
+
+TEST(PtySession, WaitsAsleepWhenThereIsNothingToDo) {
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  // A program polling in a loop would be found running nearly every time.
+  int asleep = 0;
+  const int samples = 40;
+  for (int i = 0; i < samples; ++i) {
+    term.waitFor([] { return false; }, 10);
+    std::ifstream stat("/proc/" + std::to_string(term.pid()) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    if (state == "S") ++asleep;
+  }
+  EXPECT_GE(asleep, samples * 9 / 10);
+}
+
+TEST(PtySession, TerminalGoneEndsTheProgram) {
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  term.hangUp();
+  EXPECT_NE(term.waitForExit(), -1) << "still running after its terminal went away";
+}
+
+}  // namespace
+}  // namespace ta::term

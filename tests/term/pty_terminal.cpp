@@ -1,0 +1,148 @@
+#include "pty_terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "term/cp437.h"
+
+namespace ta::term::testing {
+
+namespace {
+
+long nowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// The emulator's own answers (device attributes) go back to the program.
+void forward(const char* bytes, size_t length, void* user) {
+  const int fd = *static_cast<int*>(user);
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const Options& options) : options_(options) {
+  vt_ = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+  vterm_output_set_callback(vt_, forward, &master_);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+bool PtyTerminal::start(const std::string& program) {
+  struct winsize size = {};
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) return false;
+  if (pid_ == 0) {
+    // The signal tests end it with SIGSEGV and SIGABRT: no core files.
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return true;
+}
+
+void PtyTerminal::type(const std::string& bytes) {
+  forward(bytes.data(), bytes.size(), &master_);
+}
+
+void PtyTerminal::hangUp() {
+  close(master_);
+  master_ = -1;
+}
+
+void PtyTerminal::pump(int timeoutMs) {
+  if (master_ < 0) {
+    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return;
+  }
+  struct pollfd p = {master_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) > 0) {
+    char buffer[8192];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<size_t>(n));
+      vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+      // libvterm does not know the kitty query; answer it the way kitty does.
+      for (size_t at; options_.kitty &&
+                      (at = output_.find("\x1b[?u", queriesAnswered_)) != std::string::npos;) {
+        queriesAnswered_ = at + 4;
+        type("\x1b[?0u");
+      }
+    }
+  }
+  if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+}
+
+bool PtyTerminal::waitFor(const std::function<bool()>& condition, int deadlineMs) {
+  const long end = nowMs() + deadlineMs;
+  while (!condition()) {
+    if (nowMs() >= end) return false;
+    if (exited_) {
+      pump(0);
+      return condition();
+    }
+    pump(20);
+  }
+  return true;
+}
+
+bool PtyTerminal::waitForText(const std::string& text, int deadlineMs) {
+  return waitFor([&] { return screenText().find(text) != std::string::npos; }, deadlineMs);
+}
+
+int PtyTerminal::waitForExit(int deadlineMs) {
+  if (!waitFor([&] { return exited_; }, deadlineMs)) return -1;
+  // Whatever the program wrote last is still in the pty.
+  for (int i = 0; i < 5; ++i) pump(10);
+  return status_;
+}
+
+std::string PtyTerminal::row(int row) const {
+  std::string text;
+  for (int column = 0; column < options_.columns; ++column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    char utf8[4];
+    const int n = encodeUtf8(cell.chars[0] == 0 ? ' ' : cell.chars[0], utf8);
+    text.append(utf8, static_cast<size_t>(n));
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string PtyTerminal::screenText() const {
+  std::string text;
+  for (int r = 1; r <= options_.rows; ++r) text += row(r) + "\n";
+  return text;
+}
+
+}  // namespace ta::term::testing

@@ -1,0 +1,60 @@
+// The real typeahead binary on a pseudo-terminal whose other end is
+// libvterm: what the program writes is drawn on an emulated screen the test
+// can read, the emulator answers the program's queries, and the test types
+// by writing the bytes a terminal would send. Every wait has a deadline so
+// a hung program fails the test instead of stalling it.
+#pragma once
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <functional>
+#include <string>
+
+namespace ta::term::testing {
+
+class PtyTerminal {
+ public:
+  struct Options {
+    int columns = 80;
+    int rows = 25;
+    // Answer the kitty keyboard protocol's query as kitty does.
+    bool kitty = false;
+  };
+
+  explicit PtyTerminal(const Options& options);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Starts the program; false if it could not be started.
+  bool start(const std::string& program);
+  void type(const std::string& bytes);
+  // Closes the terminal's side, as when a terminal window is closed.
+  void hangUp();
+  // Reads the program's output until the condition holds, the program ends,
+  // or the deadline passes; returns whether the condition held.
+  bool waitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
+  bool waitForText(const std::string& text, int deadlineMs = 10000);
+  // Waits for the program to end; its wait status, or -1 on the deadline.
+  int waitForExit(int deadlineMs = 10000);
+
+  std::string row(int row) const;  // from 1, trailing blanks cut
+  std::string screenText() const;
+  const std::string& output() const { return output_; }  // every byte written so far
+  pid_t pid() const { return pid_; }
+
+ private:
+  void pump(int timeoutMs);
+
+  Options options_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool exited_ = false;
+  std::string output_;
+  size_t queriesAnswered_ = 0;
+};
+
+}  // namespace ta::term::testing
