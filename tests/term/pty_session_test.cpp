@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -92,6 +93,40 @@ TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signo << ": status " << status;
     EXPECT_EQ(WTERMSIG(status), signo);
     expectRestored(term.output(), true);
+  }
+}
+
+TEST(PtySession, RefusedKeysRingTheBell) {
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  const size_t start = term.output().size();
+  // The euro sign has no code page 437 byte; the PC would beep.
+  term.type(
+      "\xe2\x82\xac"
+      "abcdefghijklmno");
+  ASSERT_TRUE(term.waitForText("Buffer is full")) << term.screenText();
+  // The sixteenth key finds the buffer full.
+  term.type("p");
+  ASSERT_TRUE(term.waitFor([&] {
+    const std::string since = term.output().substr(start);
+    return std::count(since.begin(), since.end(), '\a') == 2;
+  })) << "bells: "
+      << std::count(term.output().begin() + static_cast<long>(start), term.output().end(), '\a');
+}
+
+TEST(PtySession, ColourDepthFollowsColorterm) {
+  struct Case {
+    const char* colorterm;
+    bool exact;
+  };
+  const Case cases[] = {{nullptr, false}, {"truecolor", true}, {"24bit", true}, {"yes", false}};
+  for (const Case& c : cases) {
+    PtyTerminal term({80, 25, false, c.colorterm});
+    ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+    ASSERT_TRUE(ready(term)) << term.screenText();
+    EXPECT_EQ(term.output().find("38;2;") != std::string::npos, c.exact)
+        << (c.colorterm ? c.colorterm : "unset");
   }
 }
 

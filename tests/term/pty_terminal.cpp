@@ -62,7 +62,10 @@ bool PtyTerminal::start(const std::string& program) {
     const struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     setenv("TERM", "xterm-256color", 1);
-    unsetenv("COLORTERM");
+    if (options_.colorterm != nullptr)
+      setenv("COLORTERM", options_.colorterm, 1);
+    else
+      unsetenv("COLORTERM");
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -19,6 +19,8 @@ class PtyTerminal {
     int rows = 25;
     // Answer the kitty keyboard protocol's query as kitty does.
     bool kitty = false;
+    // COLORTERM for the program, or none.
+    const char* colorterm = nullptr;
   };
 
   explicit PtyTerminal(const Options& options);
