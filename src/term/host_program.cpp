@@ -1,5 +1,6 @@
 #include "term/host_program.h"
 
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,6 +47,11 @@ bool bufferEmpty(const ta::sim::SimulatedPc& pc) {
 // TIOCSTI, key by key. Where the system refuses it, the keys that did not
 // get through are listed so nothing vanishes without a word.
 int handBack(TerminalSession& session, const std::vector<Keystroke>& keys) {
+  // A handed-back Ctrl-C or Ctrl-Z is the shell's business; the terminal,
+  // back in its own modes, would send its signal to us as well.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  signal(SIGTSTP, SIG_IGN);
   for (size_t i = 0; i < keys.size(); ++i) {
     if (session.insertInput(terminalBytesFor(keys[i].character, keys[i].scan))) continue;
     std::string text;
