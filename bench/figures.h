@@ -16,6 +16,12 @@ inline void printFigure(const std::string& name, const std::string& value,
   fflush(stdout);
 }
 
+// A figure with no target, recorded for comparison.
+inline void printMeasured(const std::string& name, const std::string& value) {
+  printf("figure: %s | %s | (measured only) | -\n", name.c_str(), value.c_str());
+  fflush(stdout);
+}
+
 inline std::string formatted(const char* format, double value) {
   char text[64];
   snprintf(text, sizeof text, format, value);

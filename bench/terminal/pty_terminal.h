@@ -1,0 +1,108 @@
+// The real typeahead binary in a pseudo-terminal, seen from the terminal's
+// side: what it writes comes back from the master, what we write to the
+// master is typed. Plays the part of a terminal just far enough: answers
+// the device attributes query the program sends at start (and not the
+// kitty query, as xterm would not), and knows where a frame ends, since the
+// renderer wraps every frame in synchronized output.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+
+namespace ta::bench {
+
+using Clock = std::chrono::steady_clock;
+
+class PtyTerminal {
+ public:
+  PtyTerminal(const std::string& binary, int columns, int rows);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // When the child was started, just before exec.
+  Clock::time_point started() const { return started_; }
+  pid_t pid() const { return pid_; }
+
+  // Everything the program has written so far (kept whole only if asked).
+  void keepOutput(bool keep) { keepOutput_ = keep; }
+  const std::string& output() const { return output_; }
+  uint64_t bytesRead() const { return bytesRead_; }
+  uint64_t framesEnded() const { return markers_[kFrameEnd].count; }
+
+  // Control sequences the program writes, counted over the whole run, with
+  // the stream offset just past the last of each.
+  enum Marker {
+    kFrameEnd,     // end of synchronized output: a frame is complete
+    kEnterScreen,  // alternate screen on
+    kLeaveScreen,  // alternate screen off
+    kHideCursor,
+    kShowCursor,
+    kKittyPush,    // keyboard protocol flags pushed
+    kKittyPop,     // and popped
+    kDeviceQuery,  // primary device attributes asked for
+    kMarkers
+  };
+  struct MarkerSeen {
+    uint64_t count = 0;
+    uint64_t lastEnd = 0;
+  };
+  const MarkerSeen& seen(Marker m) const { return markers_[m]; }
+
+  // Reads what there is, waiting at most timeoutMs for the first byte.
+  // Returns false once the program has closed the terminal (it ended).
+  bool pump(int timeoutMs);
+  // Waits until the number of ended frames exceeds `frames`; false on
+  // timeout or end of the program.
+  bool waitForFrameAfter(uint64_t frames, int timeoutMs);
+  // Reads until nothing comes for quietMs (or the program ends).
+  void drainUntilQuiet(int quietMs);
+
+  // Writes all of it, reading meanwhile so the program never blocks on
+  // its own output. Returns false if the program ended first.
+  bool type(const std::string& bytes);
+
+  // Waits for the program to end; the wait status, or -1 on timeout.
+  int waitForExit(int timeoutMs);
+  bool exited() const { return exited_; }
+
+  // The terminal's modes as the slave side has them now, and as they were
+  // before the program started.
+  termios slaveModes() const;
+  const termios& initialModes() const { return initialModes_; }
+
+  // From /proc: resident memory in KiB, CPU time in seconds (scheduler
+  // run time, exact to the nanosecond) and user + system ticks.
+  long residentKiB() const { return statusKiB("VmRSS:"); }
+  // Of which anonymous (heap, stack) and file-backed (the program's code
+  // and libraries, as far as it has run them).
+  long anonymousKiB() const { return statusKiB("RssAnon:"); }
+  long fileBackedKiB() const { return statusKiB("RssFile:"); }
+  double cpuSeconds() const;
+  double cpuSecondsFromTicks() const;
+
+ private:
+  void consume(const char* bytes, size_t n);
+  long statusKiB(const char* field) const;
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  Clock::time_point started_;
+  bool keepOutput_ = false;
+  std::string output_;
+  std::string tail_;  // the last few bytes, for markers cut between reads
+  uint64_t bytesRead_ = 0;
+  MarkerSeen markers_[kMarkers];
+  bool answeredDeviceAttributes_ = false;
+  termios initialModes_ = {};
+  bool closed_ = false;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+}  // namespace ta::bench

@@ -1,0 +1,140 @@
+// The stress run: the real binary in an 80x25 pseudo-terminal takes a stream
+// of random terminal input at full speed (see stress_input.h), then F3.
+// Passes when the program did not crash or end early, its resident memory
+// at the end is what it was after the first thousand bytes, it left the
+// terminal as it found it, and it exited with status 0.
+//
+// usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB]
+// --rss-slack allows the memory at the end to exceed the warm-up figure by
+// that much (buffers that reach their full size only under a long stream
+// are no leak; the bounded CTest run allows for them); -1 only reports it,
+// for sanitizer builds, whose quarantine of freed memory grows by design.
+// Exit status 0 when every check passed, 1 when one failed.
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "pty_terminal.h"
+#include "stress_input.h"
+
+using namespace ta::bench;
+
+namespace {
+
+constexpr char kF3[] = "\x1bOR";
+constexpr size_t kWarmUpBytes = 1000;
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+  printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr,
+            "usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB]\n");
+    return 2;
+  }
+  size_t length = 1'000'000;
+  uint32_t seed = 1;
+  long rssSlackKiB = 0;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    if (strcmp(argv[i], "--bytes") == 0) length = strtoull(argv[i + 1], nullptr, 10);
+    if (strcmp(argv[i], "--rss-slack") == 0) rssSlackKiB = strtol(argv[i + 1], nullptr, 10);
+    if (strcmp(argv[i], "--seed") == 0)
+      seed = static_cast<uint32_t>(strtoul(argv[i + 1], nullptr, 10));
+  }
+  if (length < kWarmUpBytes) length = kWarmUpBytes;
+
+  const StressInput in = makeStressInput(length, seed);
+  printf("input: %zu bytes (seed %u), %u keys decoded, %u F1, %u F4, %u F2 or F3\n",
+         in.bytes.size(), seed, in.keys, in.f1, in.f4, in.f2OrF3);
+  check(in.f2OrF3 == 0, "the input holds no F2 or F3");
+
+  PtyTerminal t(argv[1], 80, 25);
+  if (!t.waitForFrameAfter(0, 5000)) {
+    check(false, "the program drew its first frame");
+    return 1;
+  }
+  const Clock::time_point start = Clock::now();
+  const bool warmedUp = t.type(in.bytes.substr(0, kWarmUpBytes));
+  t.drainUntilQuiet(200);
+  const long rssAfterWarmUp = t.residentKiB();
+  // The rest in slices, noting the resident memory after each: a leak
+  // shows as growth that goes on, a buffer warming up as a step that stops.
+  bool typedAll = warmedUp;
+  auto memory = [&] {
+    char text[64];
+    snprintf(text, sizeof text, "%ld (%ld+%ld)", t.residentKiB(), t.anonymousKiB(),
+             t.fileBackedKiB());
+    return std::string(text);
+  };
+  std::string profile = memory();
+  for (size_t at = kWarmUpBytes; typedAll && at < in.bytes.size();) {
+    const size_t slice = at < 10'000 ? 10'000 - at : at < 100'000 ? 90'000 : 100'000;
+    typedAll = t.type(in.bytes.substr(at, slice));
+    at += slice;
+    profile += ' ';
+    profile += memory();
+  }
+  t.drainUntilQuiet(200);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const long rssAtEnd = t.residentKiB();
+  printf("typed in %.2f s (%.0f bytes/s); the program wrote %llu bytes, %llu frames\n", seconds,
+         static_cast<double>(in.bytes.size()) / seconds,
+         static_cast<unsigned long long>(t.bytesRead()),
+         static_cast<unsigned long long>(t.framesEnded()));
+  printf(
+      "resident memory in KiB (anonymous + file-backed) after 1k, 10k, 100k bytes and every "
+      "100k after:\n  %s\n  at the end %s\n",
+      profile.c_str(), memory().c_str());
+  check(typedAll && !t.exited(), "the program took all of the input and was still running");
+  check(rssSlackKiB < 0 ||
+            (rssAfterWarmUp > 0 && rssAtEnd >= 0 && rssAtEnd <= rssAfterWarmUp + rssSlackKiB),
+        "resident memory " + std::to_string(rssAfterWarmUp) + " KiB after the first " +
+            std::to_string(kWarmUpBytes) + " bytes, " + std::to_string(rssAtEnd) +
+            " KiB at the end" +
+            (rssSlackKiB > 0   ? " (" + std::to_string(rssSlackKiB) + " KiB allowed)"
+             : rssSlackKiB < 0 ? " (not checked)"
+                               : ""));
+
+  t.type(kF3);
+  const int status = t.waitForExit(10000);
+  if (status == -1) {
+    check(false, "F3 ended the program");
+    return 1;
+  }
+  if (WIFSIGNALED(status))
+    check(false, std::string("ended by signal ") + strsignal(WTERMSIG(status)));
+  check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+        "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+
+  const PtyTerminal::MarkerSeen& frame = t.seen(PtyTerminal::kFrameEnd);
+  const PtyTerminal::MarkerSeen& enter = t.seen(PtyTerminal::kEnterScreen);
+  const PtyTerminal::MarkerSeen& leave = t.seen(PtyTerminal::kLeaveScreen);
+  const PtyTerminal::MarkerSeen& show = t.seen(PtyTerminal::kShowCursor);
+  const PtyTerminal::MarkerSeen& hide = t.seen(PtyTerminal::kHideCursor);
+  const PtyTerminal::MarkerSeen& push = t.seen(PtyTerminal::kKittyPush);
+  const PtyTerminal::MarkerSeen& pop = t.seen(PtyTerminal::kKittyPop);
+  check(sameModes(t.slaveModes(), t.initialModes()), "terminal modes restored");
+  check(enter.count == leave.count && leave.lastEnd > frame.lastEnd,
+        "alternate screen left after the last frame");
+  check(show.lastEnd > hide.lastEnd, "cursor shown again");
+  check(push.count == pop.count && (push.count == 0 || pop.lastEnd > push.lastEnd),
+        "keyboard protocol flags popped as often as pushed (" + std::to_string(push.count) + ")");
+  printf("%s\n", failures == 0 ? "stress run passed" : "stress run FAILED");
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,132 @@
+// The real binary in an 80x25 pseudo-terminal: start-up (exec to the first
+// complete frame), idle cost (CPU over 10 s with nothing typed) and
+// key-to-frame latency (one key written to the master until the frame that
+// shows it has been read back whole), median and 99th percentile over
+// 1,000 keys, with F1 between bursts so the buffer never stays full.
+//
+// usage: terminal_benchmarks <typeahead binary> [--quick]
+// With TA_BENCH_TRACE set, every key slower than 1 ms is listed on stderr.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "figures.h"
+#include "pty_terminal.h"
+
+using namespace ta::bench;
+
+namespace {
+
+constexpr char kF1[] = "\x1bOP";
+constexpr char kF3[] = "\x1bOR";
+constexpr int kFrameTimeoutMs = 5000;
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[i];
+}
+
+[[noreturn]] void die(const char* what) {
+  fprintf(stderr, "terminal_benchmarks: %s\n", what);
+  exit(1);
+}
+
+bool quits(PtyTerminal& t) {
+  t.type(kF3);
+  const int status = t.waitForExit(kFrameTimeoutMs);
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void startUp(const std::string& binary, int runs) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    PtyTerminal t(binary, 80, 25);
+    if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
+    ms.push_back(msBetween(t.started(), Clock::now()));
+    if (!quits(t)) die("F3 did not end the program with status 0");
+  }
+  printf("start-up over %d runs: median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", runs,
+         percentile(ms, 0.5), percentile(ms, 0.0), percentile(ms, 1.0));
+  printMeasured("start-up: exec to first complete frame",
+                formatted("%.2f ms median", percentile(ms, 0.5)));
+}
+
+void idleAndLatency(const std::string& binary, int idleSeconds, int keys) {
+  PtyTerminal t(binary, 80, 25);
+  if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
+  t.drainUntilQuiet(200);
+
+  // Idle: nothing typed, the terminal read as it would be.
+  const double cpu0 = t.cpuSeconds(), ticks0 = t.cpuSecondsFromTicks();
+  const uint64_t bytes0 = t.bytesRead();
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(idleSeconds);
+  while (Clock::now() < end)
+    t.pump(static_cast<int>(
+               std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) +
+           1);
+  const double cpu = t.cpuSeconds() - cpu0, ticks = t.cpuSecondsFromTicks() - ticks0;
+  printf(
+      "idle %d s: %.6f s CPU (user + system; %.2f s by the 10 ms ticks), %llu bytes written; "
+      "%.6f s CPU since exec\n",
+      idleSeconds, cpu, ticks, static_cast<unsigned long long>(t.bytesRead() - bytes0),
+      t.cpuSeconds());
+  printFigure("idle: CPU over " + std::to_string(idleSeconds) + " s", formatted("%.6f s", cpu),
+              "<= 0.01 s", cpu <= 0.01, formatted("%.4f s over", cpu - 0.01));
+
+  // Latency: bursts of 14 keys, then F1 empties the buffer (not timed).
+  const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(keys));
+  for (int i = 0; i < keys; ++i) {
+    if (i > 0 && i % 14 == 0) {
+      const uint64_t frames = t.framesEnded();
+      t.type(kF1);
+      if (!t.waitForFrameAfter(frames, kFrameTimeoutMs)) die("no frame after F1");
+      t.drainUntilQuiet(20);
+    }
+    const uint64_t frames = t.framesEnded();
+    const Clock::time_point t0 = Clock::now();
+    t.type(std::string(1, letters[i % (sizeof letters - 1)]));
+    if (!t.waitForFrameAfter(frames, kFrameTimeoutMs)) die("no frame after a key");
+    ms.push_back(msBetween(t0, Clock::now()));
+    if (getenv("TA_BENCH_TRACE") != nullptr && ms.back() > 1.0)
+      fprintf(stderr, "slow key %d (burst position %d): %.3f ms\n", i, i % 14, ms.back());
+  }
+  // The first key after each F1 separately: it meets a program that has just
+  // drawn a whole fresh screen.
+  std::vector<double> first, rest;
+  for (size_t i = 0; i < ms.size(); ++i) (i % 14 == 0 ? first : rest).push_back(ms[i]);
+  printf(
+      "first key of a burst: median %.3f ms, slowest %.3f ms; the others: median %.3f ms, "
+      "99th percentile %.3f ms\n",
+      percentile(first, 0.5), percentile(first, 1.0), percentile(rest, 0.5),
+      percentile(rest, 0.99));
+  const double median = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
+  printf("key to frame over %d keys: median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms\n",
+         keys, median, p99, percentile(ms, 1.0));
+  printFigure("latency: key to frame, median", formatted("%.3f ms", median), "< 1 ms", median < 1.0,
+              formatted("%.3f ms over", median - 1.0));
+  printMeasured("latency: key to frame, 99th percentile", formatted("%.3f ms", p99));
+  if (!quits(t)) die("F3 did not end the program with status 0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) die("usage: terminal_benchmarks <typeahead binary> [--quick]");
+  const std::string binary = argv[1];
+  const bool quick = argc > 2 && strcmp(argv[2], "--quick") == 0;
+  startUp(binary, quick ? 5 : 20);
+  idleAndLatency(binary, quick ? 2 : 10, quick ? 200 : 1000);
+  return 0;
+}
