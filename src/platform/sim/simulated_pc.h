@@ -78,8 +78,8 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // Whether the display starts in another mode than colour text, which the
   // program then changes and the end of the program sets back.
   void setStartsInOtherMode(bool other) { startsInOtherMode_ = other; }
-  // Screen memory changes since the counter was last cleared; lets a front
-  // end skip drawing when nothing changed.
+  // Cells and border written since the PC was made; two equal readings mean
+  // nothing was drawn in between.
   uint32_t screenWrites() const { return screenWrites_; }
 
   // KeyboardDataArea
