@@ -13,6 +13,11 @@ constexpr uint8_t kRingStart = 30;  // offset of slot 1
 constexpr uint8_t kRingEnd = 60;    // offset of slot 16; 30 follows it
 constexpr int kSlotCount = 16;
 
+// The slot after `offset` in the ring.
+constexpr uint8_t nextRingOffset(uint8_t offset) {
+  return offset >= kRingEnd ? kRingStart : static_cast<uint8_t>(offset + 2);
+}
+
 class KeyboardDataArea {
  public:
   virtual uint8_t readByte(uint16_t address) = 0;

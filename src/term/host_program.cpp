@@ -35,7 +35,7 @@ std::vector<Keystroke> queuedKeystrokes(const ta::sim::SimulatedPc& pc) {
   const uint8_t tail = pc.peek(kTailAddress);
   for (int n = 0; offset != tail && n < kSlotCount; ++n) {
     keys.push_back({pc.peek(kBiosDataStart + offset), pc.peek(kBiosDataStart + offset + 1)});
-    offset = offset >= kRingEnd ? kRingStart : static_cast<uint8_t>(offset + 2);
+    offset = nextRingOffset(offset);
   }
   return keys;
 }

@@ -29,27 +29,16 @@ void DosKeyboardDataArea::writeByte(uint16_t address, uint8_t value) {
 // moves with interrupts off so the keyboard interrupt never sees it half
 // updated.
 KeyText takeKeystroke() {
+  if (takeCtrlBreak()) return kCtrlBreakKeyText;
   KeyText key;
-  if (takeCtrlBreak()) {
-    key.length = 1;
-    key.bytes[0] = 3;
-    return key;
-  }
   disableInterrupts();
   const uint8_t head = farReadByte(kBiosDataSegment, offsetOf(kHeadAddress));
   const uint8_t tail = farReadByte(kBiosDataSegment, offsetOf(kTailAddress));
   if (head != tail) {
     const uint8_t character = farReadByte(kBiosDataSegment, head);
     const uint8_t scan = farReadByte(kBiosDataSegment, static_cast<uint16_t>(head + 1));
-    const uint8_t next = head >= kRingEnd ? kRingStart : static_cast<uint8_t>(head + 2);
-    farWriteByte(kBiosDataSegment, offsetOf(kHeadAddress), next);
-    if (character == 0) {
-      key.length = 2;
-      key.bytes[1] = scan;
-    } else {
-      key.length = 1;
-      key.bytes[0] = character;
-    }
+    farWriteByte(kBiosDataSegment, offsetOf(kHeadAddress), nextRingOffset(head));
+    key = KeyText::of(character, scan);
   }
   enableInterrupts();
   probeKeyRead(key.empty());

@@ -3,9 +3,6 @@
 namespace ta::sim {
 
 namespace {
-constexpr uint8_t nextOffset(uint8_t offset) {
-  return offset >= kRingEnd ? kRingStart : static_cast<uint8_t>(offset + 2);
-}
 constexpr uint8_t kHeadOffset = kHeadAddress - kBiosDataStart;
 constexpr uint8_t kTailOffset = kTailAddress - kBiosDataStart;
 }  // namespace
@@ -76,7 +73,7 @@ void SimulatedPc::pressCtrlBreak() {
 
 void SimulatedPc::store(uint8_t character, uint8_t scan) {
   const uint8_t tail = bios_[kTailOffset];
-  const uint8_t next = nextOffset(tail);
+  const uint8_t next = nextRingOffset(tail);
   if (next == bios_[kHeadOffset]) {
     ++beeps_;
     return;
@@ -117,30 +114,20 @@ KeyText SimulatedPc::readKey() {
   const bool wouldBeEmpty = !ctrlBreakPending_ && bios_[kHeadOffset] == bios_[kTailOffset];
   if (wouldBeEmpty && lastEmptyKeyReadStep_ + 1 == steps_ && emptyKeyReads_ >= 50) noteIdle();
 
-  KeyText key;
   if (ctrlBreakPending_) {
     ctrlBreakPending_ = false;
-    key.length = 1;
-    key.bytes[0] = 3;
-    return key;
+    return kCtrlBreakKeyText;
   }
   const uint8_t head = bios_[kHeadOffset];
   if (head == bios_[kTailOffset]) {
     emptyKeyReads_ = lastEmptyKeyReadStep_ + 1 == steps_ ? emptyKeyReads_ + 1 : 1;
     lastEmptyKeyReadStep_ = steps_;
-    return key;
+    return KeyText{};
   }
   const uint8_t character = peek(kBiosDataStart + head);
   const uint8_t scan = peek(kBiosDataStart + head + 1);
-  bios_[kHeadOffset] = nextOffset(head);
-  if (character == 0) {
-    key.length = 2;
-    key.bytes[1] = scan;
-  } else {
-    key.length = 1;
-    key.bytes[0] = character;
-  }
-  return key;
+  bios_[kHeadOffset] = nextRingOffset(head);
+  return KeyText::of(character, scan);
 }
 
 void SimulatedPc::noteIdle() {
