@@ -13,8 +13,8 @@ using ta::sim::kCtrl;
 using ta::sim::kShift;
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kMakeEsc = 1;
-constexpr uint8_t kMakeEnter = 28;
+using ta::sim::kMakeEnter;
+using ta::sim::kMakeEsc;
 // Large enough for every code a terminal sends, small enough never to wrap.
 constexpr uint32_t kValueCeiling = 0x1000000;
 // The kitty protocol's event type for a key release.

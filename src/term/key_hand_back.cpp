@@ -13,8 +13,8 @@ using ta::sim::kAlt;
 using ta::sim::kCtrl;
 using ta::sim::kShift;
 
-constexpr uint8_t kMakeBackspace = 14;
-constexpr uint8_t kMakeF1 = 59;
+using ta::sim::kMakeBackspace;
+using ta::sim::kMakeF1;
 
 std::string utf8Of(uint8_t character) {
   char bytes[4];

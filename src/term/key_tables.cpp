@@ -8,34 +8,7 @@ namespace ta::term {
 
 namespace {
 
-using ta::sim::kCtrl;
-using ta::sim::kNoModifier;
-using ta::sim::kShift;
-
-constexpr uint8_t kMakeEsc = 1;
-constexpr uint8_t kMakeBackspace = 14;
-constexpr uint8_t kMakeTab = 15;
-constexpr uint8_t kMakeEnter = 28;
-constexpr uint8_t kMakeSlash = 53;
-constexpr uint8_t kMakePadStar = 55;
-constexpr uint8_t kMakeSpace = 57;
-constexpr uint8_t kMakeF1 = 59;
-constexpr uint8_t kMakeScrollLock = 70;
-constexpr uint8_t kMakeHome = 71;
-constexpr uint8_t kMakeUp = 72;
-constexpr uint8_t kMakePgUp = 73;
-constexpr uint8_t kMakePadMinus = 74;
-constexpr uint8_t kMakeLeft = 75;
-constexpr uint8_t kMakePad5 = 76;
-constexpr uint8_t kMakeRight = 77;
-constexpr uint8_t kMakePadPlus = 78;
-constexpr uint8_t kMakeEnd = 79;
-constexpr uint8_t kMakeDown = 80;
-constexpr uint8_t kMakePgDn = 81;
-constexpr uint8_t kMakeIns = 82;
-constexpr uint8_t kMakeDel = 83;
-constexpr uint8_t kMakeF11 = 87;
-constexpr uint8_t kMakeF12 = 88;
+using namespace ta::sim;  // the make codes and modifiers
 
 struct KeyCap {
   uint8_t makeCode;

@@ -12,8 +12,7 @@ namespace ta::testing {
 using sim::Script;
 using sim::SimulatedPc;
 
-inline constexpr uint8_t kMakeA = 30, kMakeB = 48, kMakeEnter = 28, kMakeUp = 72;
-inline constexpr uint8_t kMakeF1 = 59, kMakeF2 = 60, kMakeF3 = 61, kMakeF4 = 62, kMakeF5 = 63;
+using namespace ta::sim;  // the make codes
 
 inline sim::RunResult runProgramOn(SimulatedPc& pc, sim::SimDriver& driver) {
   return ta::test::runWholeProgram(pc, driver);

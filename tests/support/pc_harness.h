@@ -14,12 +14,7 @@ namespace ta::test {
 using sim::Script;
 using sim::SimulatedPc;
 
-// Make codes of scan code set 1.
-inline constexpr uint8_t kMakeEsc = 1, kMake1 = 2, kMake5 = 6, kMakeEquals = 13,
-                         kMakeBackspace = 14, kMakeTab = 15, kMakeQ = 16, kMakeI = 23,
-                         kMakeLeftBracket = 26, kMakeEnter = 28, kMakeA = 30, kMakeH = 35,
-                         kMakeX = 45, kMakeZ = 44, kMakeSpace = 57, kMakeF5 = 63, kMakeF6 = 64,
-                         kMakeHome = 71, kMakeUp = 72, kMakeRight = 77, kMakeF11 = 87;
+using namespace ta::sim;  // the make codes
 
 // Runs `body` as the program would run: platform installed, every platform
 // call a step the driver sees. The run ends when body has returned and the

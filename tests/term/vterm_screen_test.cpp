@@ -108,8 +108,15 @@ struct TerminalSetup {
 
 class RendererOnVterm : public ::testing::TestWithParam<TerminalSetup> {};
 
-constexpr uint8_t kMakeA = 30, kMakeB = 48, kMake1 = 2, kMakeEnter = 28, kMakeF1 = 59, kMakeF4 = 62,
-                  kMakeF10 = 68, kMakeSpace = 57, kMakeHome = 71;
+using ta::sim::kMake1;
+using ta::sim::kMakeA;
+using ta::sim::kMakeB;
+using ta::sim::kMakeEnter;
+using ta::sim::kMakeF1;
+using ta::sim::kMakeF10;
+using ta::sim::kMakeF4;
+using ta::sim::kMakeHome;
+using ta::sim::kMakeSpace;
 
 // The program's road through its screens, one checkpoint at each idle.
 TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
