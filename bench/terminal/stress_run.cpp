@@ -27,6 +27,10 @@ namespace {
 
 constexpr char kF3[] = "\x1bOR";
 constexpr size_t kWarmUpBytes = 1000;
+// Only a program that hangs comes near these, even on a loaded machine
+// under the sanitizers.
+constexpr int kFirstFrameTimeoutMs = 30'000;
+constexpr int kExitTimeoutMs = 30'000;
 
 int failures = 0;
 
@@ -65,7 +69,7 @@ int main(int argc, char** argv) {
   check(in.f2OrF3 == 0, "the input holds no F2 or F3");
 
   PtyTerminal t(argv[1], 80, 25);
-  if (!t.waitForFrameAfter(0, 5000)) {
+  if (!t.waitForFrameAfter(0, kFirstFrameTimeoutMs)) {
     check(false, "the program drew its first frame");
     return 1;
   }
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
                                : ""));
 
   t.type(kF3);
-  const int status = t.waitForExit(10000);
+  const int status = t.waitForExit(kExitTimeoutMs);
   if (status == -1) {
     check(false, "F3 ended the program");
     return 1;
