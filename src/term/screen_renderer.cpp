@@ -17,6 +17,12 @@ constexpr bool mayBeWide(uint16_t glyph) {
   return glyph >= 0x2600 && glyph <= 0x26FF;
 }
 
+// A blank looks the same in any foreground, which saves many colour
+// changes: the padding of a line that changes colour stays as it is.
+constexpr bool isBlank(uint16_t glyph) {
+  return glyph == ' ';
+}
+
 void appendGlyph(std::string& out, uint16_t glyph) {
   char utf8[4];
   const int n = encodeUtf8(glyph, utf8);
@@ -25,10 +31,30 @@ void appendGlyph(std::string& out, uint16_t glyph) {
 
 }  // namespace
 
+bool ScreenRenderer::looksTheSame(const Shown& shown, const Shown& wanted) {
+  return shown.glyph == wanted.glyph && shown.background == wanted.background &&
+         (shown.foreground == wanted.foreground || isBlank(wanted.glyph));
+}
+
 ScreenRenderer::Shown ScreenRenderer::shownOf(const Cell* cells, int row, int column) {
   const Cell c = cells[(row - 1) * kScreenColumns + column - 1];
   return Shown{cp437ToUnicode(c.character), static_cast<uint8_t>(foregroundOf(c.attribute)),
                static_cast<uint8_t>(backgroundOf(c.attribute))};
+}
+
+int ScreenRenderer::wantedRow(const Cell* cells, uint8_t border, int row, Shown* line) const {
+  if (layout_ == Layout::kPlain) {
+    for (int column = 1; column <= kScreenColumns; ++column)
+      line[column - 1] = shownOf(cells, row, column);
+    return kScreenColumns;
+  }
+  const Shown edge{' ', 7, static_cast<uint8_t>(border & 15)};
+  const bool edgeRow = row == 1 || row == kFramedRows;
+  for (int column = 1; column <= kFramedColumns; ++column) {
+    const bool edgeCell = edgeRow || column == 1 || column == kFramedColumns;
+    line[column - 1] = edgeCell ? edge : shownOf(cells, row - 1, column - 1);
+  }
+  return kFramedColumns;
 }
 
 void ScreenRenderer::setTerminalSize(int columns, int rows) {
@@ -70,25 +96,43 @@ void ScreenRenderer::drawTooSmall(std::string& out) {
   }
 }
 
-void ScreenRenderer::update(int row, int column, Shown cell, std::string& out) {
-  Shown& shown = shown_[row - 1][column - 1];
-  if (shown == cell) return;
-  shown = cell;
-  if (row != cursorRow_ || column != cursorColumn_)
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  if (cell.foreground != penForeground_ || cell.background != penBackground_) {
-    out += "\x1b[";
-    if (cell.foreground != penForeground_) appendForeground(out, cell.foreground, mode_);
-    if (cell.background != penBackground_) {
-      if (cell.foreground != penForeground_) out += ';';
-      appendBackground(out, cell.background, mode_);
-    }
-    out += 'm';
-    penForeground_ = cell.foreground;
-    penBackground_ = cell.background;
+void ScreenRenderer::drawRow(int row, const Shown* wanted, int width, std::string& out) {
+  for (int column = 1; column <= width; ++column) {
+    const Shown& cell = wanted[column - 1];
+    if (looksTheSame(shown_[row - 1][column - 1], cell)) continue;
+    moveTo(row, column, out);
+    writeCell(row, column, cell, out);
   }
-  appendGlyph(out, cell.glyph);
+}
+
+void ScreenRenderer::moveTo(int row, int column, std::string& out) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void ScreenRenderer::setPen(int foreground, int background, std::string& out) {
+  if (foreground == penForeground_ && background == penBackground_) return;
+  out += "\x1b[";
+  if (foreground != penForeground_) appendForeground(out, foreground, mode_);
+  if (background != penBackground_) {
+    if (foreground != penForeground_) out += ';';
+    appendBackground(out, background, mode_);
+  }
+  out += 'm';
+  penForeground_ = foreground;
+  penBackground_ = background;
+}
+
+void ScreenRenderer::writeCell(int row, int column, Shown cell, std::string& out) {
+  // A blank takes the pen's foreground, so it never costs a foreground
+  // change; what is kept is the foreground it really has, for the next diff.
+  if (isBlank(cell.glyph) && penForeground_ >= 0)
+    cell.foreground = static_cast<uint8_t>(penForeground_);
+  setPen(cell.foreground, cell.background, out);
+  appendGlyph(out, cell.glyph);
+  shown_[row - 1][column - 1] = cell;
   // Past the last column the terminal's cursor waits to wrap; where it then
   // stands is not worth guessing.
   cursorColumn_ = (column < columns_ && !mayBeWide(cell.glyph)) ? column + 1 : 0;
@@ -101,18 +145,12 @@ void ScreenRenderer::render(const Cell* cells, uint8_t border, std::string& out)
     repaint_ = false;
     if (layout_ == Layout::kTooSmall) drawTooSmall(body);
   }
-  if (layout_ == Layout::kPlain) {
-    for (int row = 1; row <= kScreenRows; ++row)
-      for (int column = 1; column <= kScreenColumns; ++column)
-        update(row, column, shownOf(cells, row, column), body);
-  } else if (layout_ == Layout::kFramed) {
-    const Shown edge{' ', 7, static_cast<uint8_t>(border & 15)};
-    for (int row = 1; row <= kFramedRows; ++row) {
-      const bool edgeRow = row == 1 || row == kFramedRows;
-      for (int column = 1; column <= kFramedColumns; ++column) {
-        const bool edgeCell = edgeRow || column == 1 || column == kFramedColumns;
-        update(row, column, edgeCell ? edge : shownOf(cells, row - 1, column - 1), body);
-      }
+  if (layout_ != Layout::kTooSmall) {
+    const int rows = layout_ == Layout::kFramed ? kFramedRows : kScreenRows;
+    for (int row = 1; row <= rows; ++row) {
+      Shown line[kFramedColumns];
+      const int width = wantedRow(cells, border, row, line);
+      drawRow(row, line, width, body);
     }
   }
   if (body.empty()) return;

@@ -1,9 +1,9 @@
 // Draws the simulated 80x25 screen on the terminal. It keeps what the
-// terminal shows and writes only the cells that differ, changing colour only
-// when the next cell needs another and moving the cursor only when the next
-// cell is not where the last write left it. A terminal of 82x27 or more gets
-// a one-cell frame in the border colour; one smaller than 80x25 gets a
-// message saying so instead.
+// terminal shows and writes only the cells that look different, changing
+// colour only when the next cell needs another and moving the cursor only
+// when the next cell is not where the last write left it. A terminal of
+// 82x27 or more gets a one-cell frame in the border colour; one smaller
+// than 80x25 gets a message saying so instead.
 #pragma once
 #include <stdint.h>
 
@@ -40,14 +40,21 @@ class ScreenRenderer {
     uint16_t glyph = 0;  // 0: unknown
     uint8_t foreground = 0;
     uint8_t background = 0;
-    friend bool operator==(const Shown&, const Shown&) = default;
   };
 
+  // Whether the terminal needs no write to show wanted where shown is.
+  static bool looksTheSame(const Shown& shown, const Shown& wanted);
   // The simulated cell at row, column (from 1) as the terminal shows it.
   static Shown shownOf(const Cell* cells, int row, int column);
+  // One row of the picture as it should look: returns its width.
+  int wantedRow(const Cell* cells, uint8_t border, int row, Shown* line) const;
+
   void clearAll(std::string& out);
   void drawTooSmall(std::string& out);
-  void update(int row, int column, Shown cell, std::string& out);
+  void drawRow(int row, const Shown* wanted, int width, std::string& out);
+  void moveTo(int row, int column, std::string& out);
+  void setPen(int foreground, int background, std::string& out);
+  void writeCell(int row, int column, Shown cell, std::string& out);
 
   ColourMode mode_;
   Layout layout_ = Layout::kTooSmall;

@@ -99,6 +99,31 @@ TEST_F(RendererOutput, ColourGoesOutOnlyWhenItChanges) {
   EXPECT_NE(frame().find("\x1b[35;40mr"), std::string::npos);
 }
 
+// A blank looks the same in any foreground: it is rewritten only for a new
+// background, and always in the pen's foreground, so it never costs a
+// foreground change. One cell in turn, frame by frame.
+TEST_F(RendererOutput, BlanksAreRewrittenOnlyForANewBackground) {
+  struct Case {
+    const char* what;
+    Cell cell;
+    const char* frame;  // between the synchronized output marks
+  };
+  const Case cases[] = {
+      {"a blank in another foreground is written in the pen's", {' ', 0x14}, "\x1b[7;5H "},
+      {"only the foreground of a blank changes", {' ', 0x1E}, ""},
+      {"a blank on a new background", {' ', 0x24}, "\x1b[7;5H\x1b[42m "},
+      {"a letter where the blank was takes its own colours", {'k', 0x24}, "\x1b[7;5H\x1b[31mk"},
+      {"a blank on the pen's background", {' ', 0x22}, "\x1b[7;5H "},
+      {"a letter in the colours of the pen", {'m', 0x24}, "\x1b[7;5Hm"},
+  };
+  for (const Case& c : cases) {
+    at(7, 5) = c.cell;
+    const std::string out = frame();
+    const std::string want = *c.frame ? std::string("\x1b[?2026h") + c.frame + "\x1b[?2026l" : "";
+    EXPECT_EQ(out, want) << c.what;
+  }
+}
+
 TEST_F(RendererOutput, SymbolsSomeTerminalsDrawWideGetTheirOwnMove) {
   at(9, 1) = Cell{0x01, 0x1E};  // smiling face, U+263A
   at(9, 2) = Cell{'y', 0x1E};

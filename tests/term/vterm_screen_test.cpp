@@ -64,6 +64,21 @@ bool sameColour(const VTermColor& got, int pcColour, ColourMode mode) {
          got.rgb.green == ((want >> 8) & 0xFF) && got.rgb.blue == (want & 0xFF);
 }
 
+// What a person would see differ between the terminal's cell and the
+// simulated one, or "" when they look alike: the glyph, the background, and
+// the foreground unless the glyph is a blank (which looks the same in any).
+std::string mismatch(const VTermScreenCell& got, const Cell& want, ColourMode mode) {
+  const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
+  const uint32_t wanted = cp437ToUnicode(want.character);
+  if (glyph != wanted)
+    return "glyph U+" + std::to_string(glyph) + " for byte " + std::to_string(want.character);
+  if (wanted != ' ' && !sameColour(got.fg, foregroundOf(want.attribute), mode))
+    return "foreground for " + std::to_string(want.attribute);
+  if (!sameColour(got.bg, backgroundOf(want.attribute), mode))
+    return "background for " + std::to_string(want.attribute);
+  return "";
+}
+
 // Every mismatching cell, at most a few, as readable text.
 std::string differences(const Vterm& term, const SimulatedPc& pc, ColourMode mode) {
   const bool framed = term.columns() >= 82 && term.rows() >= 27;
@@ -77,16 +92,9 @@ std::string differences(const Vterm& term, const SimulatedPc& pc, ColourMode mod
   };
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell want = pc.cell(row, column);
-      const VTermScreenCell got = term.cell(row + offset, column + offset);
-      const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
-      if (glyph != cp437ToUnicode(want.character))
-        note(row + offset, column + offset,
-             "glyph U+" + std::to_string(glyph) + " for byte " + std::to_string(want.character));
-      if (!sameColour(got.fg, foregroundOf(want.attribute), mode))
-        note(row + offset, column + offset, "foreground for " + std::to_string(want.attribute));
-      if (!sameColour(got.bg, backgroundOf(want.attribute), mode))
-        note(row + offset, column + offset, "background for " + std::to_string(want.attribute));
+      const std::string what =
+          mismatch(term.cell(row + offset, column + offset), pc.cell(row, column), mode);
+      if (!what.empty()) note(row + offset, column + offset, what);
     }
   if (framed) {
     for (int row = 1; row <= 27; ++row)
@@ -208,11 +216,7 @@ TEST(RendererGlyphs, EveryCodePage437CharacterAndColourArrives) {
     Vterm term(25, 80);
     term.feed(frame);
     for (int i = 0; i < kScreenCells; ++i) {
-      const VTermScreenCell got = term.cell(i / 80 + 1, i % 80 + 1);
-      const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
-      ASSERT_EQ(glyph, cp437ToUnicode(cells[i].character)) << "cell " << i;
-      ASSERT_TRUE(sameColour(got.fg, foregroundOf(cells[i].attribute), mode)) << "cell " << i;
-      ASSERT_TRUE(sameColour(got.bg, backgroundOf(cells[i].attribute), mode)) << "cell " << i;
+      ASSERT_EQ(mismatch(term.cell(i / 80 + 1, i % 80 + 1), cells[i], mode), "") << "cell " << i;
     }
   }
 }
@@ -243,14 +247,10 @@ TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
       term.feed(bytes);
       const int offset = columns >= 82 ? 1 : 0;
       for (int i = 0; i < kScreenCells; ++i) {
-        const VTermScreenCell got = term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset);
-        const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
-        ASSERT_EQ(glyph, cp437ToUnicode(cells[i].character))
+        ASSERT_EQ(mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i],
+                           ColourMode::kAnsi16),
+                  "")
             << "frame " << frame << " cell " << i << " width " << columns;
-        ASSERT_TRUE(sameColour(got.fg, foregroundOf(cells[i].attribute), ColourMode::kAnsi16))
-            << "frame " << frame << " cell " << i;
-        ASSERT_TRUE(sameColour(got.bg, backgroundOf(cells[i].attribute), ColourMode::kAnsi16))
-            << "frame " << frame << " cell " << i;
       }
     }
   }
