@@ -29,6 +29,25 @@ void appendGlyph(std::string& out, uint16_t glyph) {
   out.append(utf8, static_cast<size_t>(n));
 }
 
+int glyphBytes(uint16_t glyph) {
+  char utf8[4];
+  return encodeUtf8(glyph, utf8);
+}
+
+// A handful of cells sent again usually costs less than any move over them.
+constexpr int kMostCellsResent = 4;
+
+// ESC[nC, the count left out for one cell.
+void appendForward(std::string& out, int cells) {
+  out += "\x1b[";
+  if (cells > 1) out += std::to_string(cells);
+  out += 'C';
+}
+
+int forwardBytes(int cells) {
+  return cells == 1 ? 3 : cells < 10 ? 4 : 5;
+}
+
 }  // namespace
 
 bool ScreenRenderer::looksTheSame(const Shown& shown, const Shown& wanted) {
@@ -105,11 +124,41 @@ void ScreenRenderer::drawRow(int row, const Shown* wanted, int width, std::strin
   }
 }
 
+// Along the row the cursor is on, a short hop is cheaper than a position:
+// cells sent again, or ESC[nC; ESC[row;colH only to change rows or when
+// where the cursor stands is unknown.
 void ScreenRenderer::moveTo(int row, int column, std::string& out) {
   if (row == cursorRow_ && column == cursorColumn_) return;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  if (row == cursorRow_ && cursorColumn_ != 0 && column > cursorColumn_) {
+    if (!resendGap(row, column, out)) appendForward(out, column - cursorColumn_);
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
   cursorRow_ = row;
   cursorColumn_ = column;
+}
+
+// Crosses the gap up to column by writing again the cells the terminal
+// shows there, when the pen has their colours and that is no longer than
+// the move it replaces. Returns whether it did.
+bool ScreenRenderer::resendGap(int row, int column, std::string& out) {
+  const int gap = column - cursorColumn_;
+  if (gap > kMostCellsResent || penForeground_ < 0) return false;
+  Shown* cells = &shown_[row - 1][cursorColumn_ - 1];
+  int bytes = 0;
+  for (int i = 0; i < gap; ++i) {
+    const Shown& cell = cells[i];
+    const bool penColours = cell.background == penBackground_ &&
+                            (cell.foreground == penForeground_ || isBlank(cell.glyph));
+    if (cell.glyph == 0 || mayBeWide(cell.glyph) || !penColours) return false;
+    bytes += glyphBytes(cell.glyph);
+  }
+  if (bytes > forwardBytes(gap)) return false;
+  for (int i = 0; i < gap; ++i) {
+    appendGlyph(out, cells[i].glyph);
+    cells[i].foreground = static_cast<uint8_t>(penForeground_);
+  }
+  return true;
 }
 
 void ScreenRenderer::setPen(int foreground, int background, std::string& out) {

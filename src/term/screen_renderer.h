@@ -53,6 +53,7 @@ class ScreenRenderer {
   void drawTooSmall(std::string& out);
   void drawRow(int row, const Shown* wanted, int width, std::string& out);
   void moveTo(int row, int column, std::string& out);
+  bool resendGap(int row, int column, std::string& out);
   void setPen(int foreground, int background, std::string& out);
   void writeCell(int row, int column, Shown cell, std::string& out);
 

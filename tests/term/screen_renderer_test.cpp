@@ -24,6 +24,11 @@ int colourChanges(const std::string& frame) {
   return count(frame, "\x1b\\[[0-9][0-9;]*m") - count(frame, "\x1b\\[0m");
 }
 
+// A frame's bytes between the synchronized output marks; none for "".
+std::string synchronized(const char* body) {
+  return *body ? std::string("\x1b[?2026h") + body + "\x1b[?2026l" : std::string();
+}
+
 class RendererOutput : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,24 +70,70 @@ TEST_F(RendererOutput, OnlyChangedCellsAreWritten) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> changed;
-    int moves;
+    const char* frame;  // between the synchronized output marks
   };
   const Case cases[] = {
-      {"one cell", {{5, 10}}, 1},
-      {"neighbours share one move", {{5, 10}, {5, 11}, {5, 12}}, 1},
-      {"a gap needs a move", {{5, 10}, {5, 12}}, 2},
-      {"the next row needs a move", {{5, 80}, {6, 1}}, 2},
-      {"far apart", {{1, 1}, {25, 80}}, 2},
+      {"one cell", {{5, 10}}, "\x1b[5;10Ha"},
+      {"neighbours share one move", {{5, 10}, {5, 11}, {5, 12}}, "\x1b[5;10Hbbb"},
+      {"a cell between is sent again", {{5, 10}, {5, 12}}, "\x1b[5;10Hcbc"},
+      {"a longer gap is a move along the row", {{5, 10}, {5, 20}}, "\x1b[5;10Hd\x1b[9Cd"},
+      {"the next row needs a position", {{6, 80}, {7, 1}}, "\x1b[6;80He\x1b[7;1He"},
+      {"far apart", {{1, 1}, {25, 80}}, "\x1b[1;1Hf\x1b[25;80Hf"},
   };
   char next = 'a';
   for (const Case& c : cases) {
     for (auto [row, column] : c.changed) at(row, column).character = static_cast<uint8_t>(next);
-    const std::string out = frame();
-    EXPECT_EQ(count(out, std::string(1, next).c_str()), static_cast<int>(c.changed.size()))
-        << c.what;
-    EXPECT_EQ(cursorMoves(out), c.moves) << c.what;
-    EXPECT_EQ(colourChanges(out), 0) << c.what << ": the colour stayed the same";
+    EXPECT_EQ(frame(), synchronized(c.frame)) << c.what;
     ++next;
+  }
+}
+
+// Across unchanged cells on the row the cursor is on: the cells sent again
+// when the pen has their colours and that is shorter, else ESC[nC. Row 8
+// of the first frame holds the cells to be crossed; the diff then changes
+// column 2 and one further along.
+TEST(RendererMotion, GapsOnARowAreCrossedTheCheapestWay) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, Cell>> between;  // column, cell in the first frame
+    int second;                                 // the second changed column
+    Cell changed;
+    const char* frame;  // between the synchronized output marks
+  };
+  const Cell z{'z', 0x1E};
+  const Cell blank{' ', 0x1E};
+  const Cell line{0xC4, 0x1E};  // U+2500, three bytes
+  const Case cases[] = {
+      {"one cell sent again", {}, 4, z, "\x1b[8;2Hzxz"},
+      {"four cells sent again", {}, 7, z, "\x1b[8;2Hzxxxxz"},
+      {"five cells are a move", {}, 8, z, "\x1b[8;2Hz\x1b[5Cz"},
+      {"a cell in other colours is moved over", {{4, {'x', 0x4E}}}, 5, z, "\x1b[8;2Hz\x1b[2Cz"},
+      {"a blank goes again in any foreground",
+       {{3, blank}, {4, blank}},
+       5,
+       {'z', 0x14},
+       "\x1b[8;2H\x1b[31mz  z"},
+      {"a blank on another background is moved over",
+       {{3, {' ', 0x2E}}},
+       4,
+       z,
+       "\x1b[8;2Hz\x1b[Cz"},
+      {"a symbol that may be wide is moved over", {{3, {0x01, 0x1E}}}, 4, z, "\x1b[8;2Hz\x1b[Cz"},
+      {"longer in UTF-8 than the move", {{3, line}, {4, line}}, 5, z, "\x1b[8;2Hz\x1b[2Cz"},
+  };
+  for (const Case& c : cases) {
+    Cell cells[kScreenCells];
+    for (Cell& cell : cells) cell = Cell{'x', 0x1E};
+    for (auto [column, cell] : c.between) cells[7 * 80 + column - 1] = cell;
+    ScreenRenderer renderer(ColourMode::kAnsi16);
+    renderer.setTerminalSize(80, 25);
+    std::string out;
+    renderer.render(cells, 0, out);
+    cells[7 * 80 + 1] = c.changed;
+    cells[7 * 80 + c.second - 1] = c.changed;
+    out.clear();
+    renderer.render(cells, 0, out);
+    EXPECT_EQ(out, synchronized(c.frame)) << c.what;
   }
 }
 
@@ -118,9 +169,7 @@ TEST_F(RendererOutput, BlanksAreRewrittenOnlyForANewBackground) {
   };
   for (const Case& c : cases) {
     at(7, 5) = c.cell;
-    const std::string out = frame();
-    const std::string want = *c.frame ? std::string("\x1b[?2026h") + c.frame + "\x1b[?2026l" : "";
-    EXPECT_EQ(out, want) << c.what;
+    EXPECT_EQ(frame(), synchronized(c.frame)) << c.what;
   }
 }
 

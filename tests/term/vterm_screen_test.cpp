@@ -221,39 +221,67 @@ TEST(RendererGlyphs, EveryCodePage437CharacterAndColourArrives) {
   }
 }
 
-// Many frames of scattered changes, runs of neighbours across row ends and
-// colour changes among them: the cursor and colour bookkeeping of the diff
-// must never let the terminal drift from the screen.
+// How the random frames change the screen.
+struct ChangeMix {
+  const char* what;
+  int longestRun;       // neighbours changed together, maybe over a row end
+  int blankInEvery;     // one glyph in so many is a blank (0: any byte)
+  bool foregroundOnly;  // colour changes keep the background
+};
+
+// Many frames of random changes: the cursor and colour bookkeeping of the
+// diff must never let the terminal drift from the screen, nor the frame
+// around it from the border colour.
 TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
-  for (int columns : {80, 82, 90}) {
-    const int rows = columns == 80 ? 25 : 27;
-    std::mt19937 random(12345u + static_cast<unsigned>(columns));
-    Cell cells[kScreenCells];
-    for (Cell& c : cells) c = Cell{' ', 0x07};
-    ScreenRenderer renderer(ColourMode::kAnsi16);
-    renderer.setTerminalSize(columns, rows);
-    Vterm term(rows, columns);
-    for (int frame = 0; frame < 300; ++frame) {
-      const int changes = static_cast<int>(random() % 40);
-      for (int n = 0; n < changes; ++n) {
-        int at = static_cast<int>(random() % kScreenCells);
-        const int run = static_cast<int>(random() % 6) + 1;  // neighbours, maybe over a row end
-        const uint8_t attribute = static_cast<uint8_t>(random() % 4 == 0 ? random() % 128 : 0x07);
-        for (int k = 0; k < run && at < kScreenCells; ++k, ++at)
-          cells[at] = Cell{static_cast<uint8_t>(random() % 256), attribute};
-      }
-      std::string bytes;
-      renderer.render(cells, static_cast<uint8_t>(frame / 50), bytes);
-      term.feed(bytes);
+  const ChangeMix mixes[] = {
+      {"scattered glyphs and colours", 6, 0, false},
+      // Blank runs long enough to be erased, blanks whose foreground alone
+      // changes, short gaps crossed by sending cells again.
+      {"blank runs and foreground changes", 14, 2, true},
+      {"blank runs in any colours", 14, 2, false},
+  };
+  for (const ChangeMix& mix : mixes)
+    for (int columns : {80, 81, 82, 90}) {
+      const int rows = columns < 82 ? 25 : 27;
       const int offset = columns >= 82 ? 1 : 0;
-      for (int i = 0; i < kScreenCells; ++i) {
-        ASSERT_EQ(mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i],
-                           ColourMode::kAnsi16),
-                  "")
-            << "frame " << frame << " cell " << i << " width " << columns;
+      std::mt19937 random(12345u + static_cast<unsigned>(columns));
+      Cell cells[kScreenCells];
+      for (Cell& c : cells) c = Cell{' ', 0x07};
+      ScreenRenderer renderer(ColourMode::kAnsi16);
+      renderer.setTerminalSize(columns, rows);
+      Vterm term(rows, columns);
+      for (int frame = 0; frame < 300; ++frame) {
+        const int changes = static_cast<int>(random() % 40);
+        for (int n = 0; n < changes; ++n) {
+          int at = static_cast<int>(random() % kScreenCells);
+          const int run = static_cast<int>(random() % mix.longestRun) + 1;
+          uint8_t attribute = 0x07;
+          if (random() % 4 == 0)
+            attribute = static_cast<uint8_t>(mix.foregroundOnly ? random() % 16 : random() % 128);
+          for (int k = 0; k < run && at < kScreenCells; ++k, ++at) {
+            const bool blank = mix.blankInEvery != 0 && random() % mix.blankInEvery == 0;
+            cells[at] = Cell{static_cast<uint8_t>(blank ? ' ' : random() % 256), attribute};
+          }
+        }
+        const uint8_t border = static_cast<uint8_t>(frame / 50);
+        std::string bytes;
+        renderer.render(cells, border, bytes);
+        term.feed(bytes);
+        for (int i = 0; i < kScreenCells; ++i)
+          ASSERT_EQ(mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i],
+                             ColourMode::kAnsi16),
+                    "")
+              << mix.what << ": frame " << frame << " cell " << i << " width " << columns;
+        for (int row = 1; offset != 0 && row <= kFramedRows; ++row)
+          for (int column = 1; column <= kFramedColumns; ++column) {
+            const bool edge =
+                row == 1 || row == kFramedRows || column == 1 || column == kFramedColumns;
+            if (!edge) continue;
+            ASSERT_TRUE(sameColour(term.cell(row, column).bg, border, ColourMode::kAnsi16))
+                << mix.what << ": frame " << frame << " border at " << row << "," << column;
+          }
       }
     }
-  }
 }
 
 }  // namespace
