@@ -37,6 +37,10 @@ int glyphBytes(uint16_t glyph) {
 // A handful of cells sent again usually costs less than any move over them.
 constexpr int kMostCellsResent = 4;
 
+// Erasing a run costs ESC[nX and, when more follows on the row, a move
+// past it: worth it from about six blanks on.
+constexpr int kFewestBlanksErased = 6;
+
 // ESC[nC, the count left out for one cell.
 void appendForward(std::string& out, int cells) {
   out += "\x1b[";
@@ -120,8 +124,37 @@ void ScreenRenderer::drawRow(int row, const Shown* wanted, int width, std::strin
     const Shown& cell = wanted[column - 1];
     if (looksTheSame(shown_[row - 1][column - 1], cell)) continue;
     moveTo(row, column, out);
-    writeCell(row, column, cell, out);
+    const int blanks = blankRunFrom(row, wanted, column, width);
+    if (blanks >= kFewestBlanksErased) {
+      eraseRun(row, column, blanks, cell, out);
+      column += blanks - 1;
+    } else {
+      writeCell(row, column, cell, out);
+    }
   }
+}
+
+// How many cells from column on can go in one erase: blanks on one
+// background up to the last one that needs writing. Blanks the terminal
+// already shows among them cost nothing extra to erase again.
+int ScreenRenderer::blankRunFrom(int row, const Shown* wanted, int column, int width) const {
+  const uint8_t background = wanted[column - 1].background;
+  int run = 0;
+  for (int c = column; c <= width; ++c) {
+    const Shown& cell = wanted[c - 1];
+    if (!isBlank(cell.glyph) || cell.background != background) break;
+    if (!looksTheSame(shown_[row - 1][c - 1], cell)) run = c - column + 1;
+  }
+  return run;
+}
+
+// ESC[nX blanks n cells in the pen's background (the terminal's bce) and
+// leaves the cursor where it is; the next write moves on past them.
+void ScreenRenderer::eraseRun(int row, int column, int count, Shown blank, std::string& out) {
+  if (penForeground_ >= 0) blank.foreground = static_cast<uint8_t>(penForeground_);
+  setPen(blank.foreground, blank.background, out);
+  out += "\x1b[" + std::to_string(count) + "X";
+  for (int c = column; c < column + count; ++c) shown_[row - 1][c - 1] = blank;
 }
 
 // Along the row the cursor is on, a short hop is cheaper than a position:

@@ -52,10 +52,12 @@ class ScreenRenderer {
   void clearAll(std::string& out);
   void drawTooSmall(std::string& out);
   void drawRow(int row, const Shown* wanted, int width, std::string& out);
+  int blankRunFrom(int row, const Shown* wanted, int column, int width) const;
   void moveTo(int row, int column, std::string& out);
   bool resendGap(int row, int column, std::string& out);
   void setPen(int foreground, int background, std::string& out);
   void writeCell(int row, int column, Shown cell, std::string& out);
+  void eraseRun(int row, int column, int count, Shown blank, std::string& out);
 
   ColourMode mode_;
   Layout layout_ = Layout::kTooSmall;

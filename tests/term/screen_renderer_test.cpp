@@ -7,6 +7,8 @@
 
 #include <regex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace ta::term {
 namespace {
@@ -226,8 +228,43 @@ TEST_F(RendererOutput, BorderChangeRedrawsOnlyTheFrame) {
   border_ = 1;
   const std::string out = frame();
   EXPECT_EQ(count(out, "x"), 0);
-  EXPECT_EQ(count(out, " "), 2 * 82 + 2 * 25);
+  EXPECT_EQ(count(out, "\x1b\\[82X"), 2) << "the top and bottom rows erased whole";
+  EXPECT_EQ(count(out, " "), 2 * 25) << "a blank at each end of the other rows";
   EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue";
+}
+
+// Six or more blanks in one background go in one ESC[nX, which erases in
+// the pen's background and leaves the cursor at the start of the run. One
+// frame after another, on the fixture's screen of yellow on blue.
+TEST_F(RendererOutput, BlankRunsAreErased) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<int, int, int, Cell>> changed;  // row, from, to column
+    const char* frame;                                     // between the synchronized output marks
+  };
+  const Cell blue{' ', 0x1E};
+  const Cell red{' ', 0x40};
+  const Cell green{' ', 0x20};
+  const Case cases[] = {
+      {"six blanks on the pen's background", {{10, 5, 10, blue}}, "\x1b[10;5H\x1b[6X"},
+      {"five blanks are sent", {{11, 5, 9, blue}}, "\x1b[11;5H     "},
+      {"a run on another background, then a letter after it",
+       {{12, 5, 12, red}, {12, 13, 13, {'y', 0x4E}}},
+       "\x1b[12;5H\x1b[41m\x1b[8X\x1b[8Cy"},
+      {"blanks already shown join the run",
+       {{12, 3, 4, red}, {12, 13, 14, red}},
+       "\x1b[12;3H\x1b[12X"},
+      {"another background starts another run",
+       {{14, 1, 6, blue}, {14, 7, 12, green}},
+       "\x1b[14;1H\x1b[44m\x1b[6X\x1b[6C\x1b[42m\x1b[6X"},
+      {"a run up to the last column", {{15, 75, 80, green}}, "\x1b[15;75H\x1b[6X"},
+      {"the cursor stayed at the start of that run", {{15, 80, 80, {'q', 0x2E}}}, "\x1b[5Cq"},
+  };
+  for (const Case& c : cases) {
+    for (auto [row, from, to, cell] : c.changed)
+      for (int column = from; column <= to; ++column) at(row, column) = cell;
+    EXPECT_EQ(frame(), synchronized(c.frame)) << c.what;
+  }
 }
 
 TEST(RendererTrueColour, UsesThePcPalette) {

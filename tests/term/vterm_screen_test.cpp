@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control/startup.h"
@@ -218,6 +219,53 @@ TEST(RendererGlyphs, EveryCodePage437CharacterAndColourArrives) {
     for (int i = 0; i < kScreenCells; ++i) {
       ASSERT_EQ(mismatch(term.cell(i / 80 + 1, i % 80 + 1), cells[i], mode), "") << "cell " << i;
     }
+  }
+}
+
+// Runs of blanks go out as ESC[nX, which erases in the pen's background:
+// the erased cells must end up in the run's background, and what is drawn
+// after a run, on its row or later over it, must land in the right place.
+TEST(RendererErase, ErasedRunsTakeTheirBackgroundAndTheCursorStaysInStep) {
+  struct Change {
+    const char* what;
+    std::vector<std::tuple<int, int, int, Cell>> cells;  // row, from, to column
+  };
+  const Cell red{' ', 0x40};
+  const Change changes[] = {
+      {"a run in a row, a letter after it", {{3, 10, 20, red}, {3, 25, 25, {'y', 0x4E}}}},
+      {"a run to the end of the row", {{4, 70, 80, {' ', 0x20}}}},
+      {"a run at the start of the next row", {{5, 1, 8, {' ', 0x70}}}},
+      {"blanks shown already joined to new ones", {{3, 5, 9, red}, {3, 21, 24, red}}},
+      {"letters over an erased run", {{4, 72, 74, {'a', 0x2F}}, {4, 78, 78, {'b', 0x2F}}}},
+      {"a run whose foreground alone changes", {{3, 5, 24, {' ', 0x4A}}}},
+      {"a run back in the old colours", {{3, 1, 30, {'x', 0x1E}}, {3, 12, 19, {' ', 0x1E}}}},
+  };
+  const TerminalSetup setups[] = {{"plain", 80, 25, ColourMode::kAnsi16},
+                                  {"framed in 24-bit colour", 82, 27, ColourMode::kTrueColour}};
+  for (const TerminalSetup& setup : setups) {
+    const int offset = setup.columns >= 82 ? 1 : 0;
+    Cell cells[kScreenCells];
+    for (Cell& c : cells) c = Cell{'x', 0x1E};
+    ScreenRenderer renderer(setup.mode);
+    renderer.setTerminalSize(setup.columns, setup.rows);
+    Vterm term(setup.rows, setup.columns);
+    std::string bytes;
+    renderer.render(cells, 2, bytes);
+    term.feed(bytes);
+    int erases = 0;  // frames with an ESC[nX
+    for (const Change& change : changes) {
+      for (auto [row, from, to, cell] : change.cells)
+        for (int column = from; column <= to; ++column) cells[(row - 1) * 80 + column - 1] = cell;
+      bytes.clear();
+      renderer.render(cells, 2, bytes);
+      term.feed(bytes);
+      if (bytes.find('X') != std::string::npos) ++erases;
+      for (int i = 0; i < kScreenCells; ++i)
+        ASSERT_EQ(
+            mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i], setup.mode), "")
+            << setup.what << ", " << change.what << ": cell " << i;
+    }
+    EXPECT_GE(erases, 4) << setup.what << ": the runs were erased, not written";
   }
 }
 

@@ -165,8 +165,10 @@ help)
   wait_shows 'Buffer contains  2 characters'
   T send-keys -t ta F4
   wait_shows 'This program displays the contents of the'
-  # The frame around the screen shows the help screen's blue border.
-  pane_colours | head -1 | grep -qF $'\e[44m' || fail "no blue border"
+  # The frame around the screen shows the help screen's blue border. Row 2:
+  # the top row is erased in blue, and capture-pane leaves out erased cells
+  # at the end of a line although tmux draws them blue.
+  pane_colours | sed -n 2p | grep -qF $'\e[44m' || fail "no blue border"
   T send-keys -t ta x
   wait_ready
   # An empty buffer after help: the key that left it was read too.
