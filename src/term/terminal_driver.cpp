@@ -10,6 +10,8 @@ constexpr int kEscapeWaitMs = 50;
 // How often a busy program looks at the terminal: often enough that a key
 // cuts in long before a person could tell, rarely enough to cost nothing.
 constexpr uint64_t kStepsPerInputCheck = 256;
+// The most one read of the terminal takes.
+constexpr size_t kReadBytes = 4096;
 
 int msSince(const timespec& then) {
   timespec now;
@@ -22,6 +24,9 @@ int msSince(const timespec& then) {
 
 TerminalDriver::TerminalDriver(TerminalSession& session, ColourMode mode)
     : session_(session), renderer_(mode) {
+  // A read gives at most one event per byte, and one more for an expired
+  // ESC: room for that now, so a burst of typing never grows the heap.
+  events_.reserve(kReadBytes + 1);
   int columns = 0, rows = 0;
   session_.size(columns, rows);
   renderer_.setTerminalSize(columns, rows);
@@ -57,7 +62,7 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
 }
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc) {
-  uint8_t bytes[4096];
+  uint8_t bytes[kReadBytes];
   const size_t n = session_.read(bytes, sizeof bytes);
   if (n == 0) return false;
   clock_gettime(CLOCK_MONOTONIC, &lastInput_);
