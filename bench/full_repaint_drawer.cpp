@@ -5,7 +5,7 @@
 
 #include "frame_drawers.h"
 #include "term/cp437.h"
-#include "term/terminal_colours.h"
+#include "term/terminal_colors.h"
 
 namespace ta::bench {
 
@@ -22,9 +22,9 @@ class FullRepaintDrawer final : public FrameDrawer {
         const Cell c = screen.cells[(row - 1) * kScreenColumns + column - 1];
         if (c.attribute != pen) {
           out += "\x1b[";
-          term::appendForeground(out, foregroundOf(c.attribute), term::ColourMode::kAnsi16);
+          term::appendForeground(out, foregroundOf(c.attribute), term::ColorMode::kAnsi16);
           out += ';';
-          term::appendBackground(out, backgroundOf(c.attribute), term::ColourMode::kAnsi16);
+          term::appendBackground(out, backgroundOf(c.attribute), term::ColorMode::kAnsi16);
           out += 'm';
           pen = c.attribute;
         }

@@ -17,7 +17,7 @@
 
 #include "frame_drawers.h"
 #include "term/cp437.h"
-#include "term/terminal_colours.h"
+#include "term/terminal_colors.h"
 
 namespace ta::bench {
 

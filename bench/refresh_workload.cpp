@@ -1,6 +1,7 @@
 #include "refresh_workload.h"
 
-#include "buffer/buffer_model.h"
+#include "control/compute_pointers.h"
+#include "control/control_state.h"
 #include "control/startup.h"
 #include "decode/key_names.h"
 #include "display/frame.h"
@@ -19,7 +20,7 @@ int refreshesToRun = 0;
   loadKeyNames();
   drawFrame();
   computePointers();
-  for (int i = 0; i < refreshesToRun; ++i) refreshDisplay();
+  for (int i = 0; i < refreshesToRun; ++i) refreshDisplay(controlState.bannerText);
   endProgram();
 }
 
@@ -32,7 +33,9 @@ class NoKeys final : public sim::SimDriver {
 }  // namespace
 
 RefreshRun runRefreshes(sim::SimulatedPc& pc, int keys, int count) {
-  const uint8_t makes[] = {30, 28, 72, 2, 59, 57, 14, 1, 16, 17, 18, 19, 20, 21, 22};
+  using M = MakeCode;
+  const MakeCode makes[] = {M::A, M::Enter, M::Up, M::Digit1, M::F1, M::Space, M::Backspace, M::Esc,
+                            M::Q, M::W,     M::E,  M::R,      M::T,  M::Y,     M::U};
   for (int i = 0; i < keys; ++i) pc.pressKey(makes[i % 15]);
   refreshesToRun = count;
   NoKeys driver;

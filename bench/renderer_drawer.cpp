@@ -9,7 +9,7 @@ namespace {
 
 class RendererDrawer final : public FrameDrawer {
  public:
-  RendererDrawer() : renderer_(term::ColourMode::kAnsi16) {
+  RendererDrawer() : renderer_(term::ColorMode::kAnsi16) {
     renderer_.setTerminalSize(kScreenColumns, kScreenRows);
   }
   size_t draw(const Screen& screen) override {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "control/startup.h"
+#include "control/command_dispatch.h"
 #include "platform/sim/simulated_pc.h"
 
 namespace ta::bench {
@@ -10,6 +10,7 @@ namespace ta::bench {
 namespace {
 
 using sim::SimulatedPc;
+using M = MakeCode;
 
 struct Step {
   const char* name;  // of the screen this step leads to
@@ -17,7 +18,7 @@ struct Step {
   std::function<void(SimulatedPc&)> act;
 };
 
-std::function<void(SimulatedPc&)> press(uint8_t make, uint8_t modifiers = sim::kNoModifier) {
+std::function<void(SimulatedPc&)> press(MakeCode make, uint8_t modifiers = sim::kNoModifier) {
   return [=](SimulatedPc& pc) { pc.pressKey(make, modifiers); };
 }
 
@@ -25,36 +26,35 @@ std::function<void(SimulatedPc&)> press(uint8_t make, uint8_t modifiers = sim::k
 // all the same: letters, a digit, control keys, cursor keys, a function key
 // the program leaves alone, Alt and Ctrl combinations.
 std::vector<Step> plan() {
-  constexpr uint8_t kF1 = 59, kF4 = 62;
   std::vector<Step> steps;
   steps.push_back({"live display, empty", FrameKind::kFirst, nullptr});
   const struct {
     const char* name;
-    uint8_t make;
+    MakeCode make;
     uint8_t modifiers;
   } keys[] = {
-      {"key 1: T", 20, sim::kShift},
-      {"key 2: y", 21, 0},
-      {"key 3: p", 25, 0},
-      {"key 4: e", 18, 0},
-      {"key 5: Space", 57, 0},
-      {"key 6: 4", 5, 0},
-      {"key 7: Enter", 28, 0},
-      {"key 8: Backspace", 14, 0},
-      {"key 9: Tab", 15, 0},
-      {"key 10: Esc", 1, 0},
-      {"key 11: Up", 72, 0},
-      {"key 12: Home", 71, 0},
-      {"key 13: F5", 63, 0},
-      {"key 14: Alt-X", 45, sim::kAlt},
-      {"key 15: Ctrl-A", 30, sim::kCtrl},
-      {"key 16: z, refused", 44, 0},
+      {"key 1: T", M::T, sim::kShift},
+      {"key 2: y", M::Y, 0},
+      {"key 3: p", M::P, 0},
+      {"key 4: e", M::E, 0},
+      {"key 5: Space", M::Space, 0},
+      {"key 6: 4", M::Digit4, 0},
+      {"key 7: Enter", M::Enter, 0},
+      {"key 8: Backspace", M::Backspace, 0},
+      {"key 9: Tab", M::Tab, 0},
+      {"key 10: Esc", M::Esc, 0},
+      {"key 11: Up", M::Up, 0},
+      {"key 12: Home", M::Home, 0},
+      {"key 13: F5", M::F5, 0},
+      {"key 14: Alt-X", M::X, sim::kAlt},
+      {"key 15: Ctrl-A", M::A, sim::kCtrl},
+      {"key 16: z, refused", M::Z, 0},
   };
   for (const auto& k : keys)
     steps.push_back({k.name, FrameKind::kOneKey, press(k.make, k.modifiers)});
-  steps.push_back({"F1: live display, empty", FrameKind::kCommand, press(kF1)});
-  steps.push_back({"F4: help screen", FrameKind::kCommand, press(kF4)});
-  steps.push_back({"key: back to the live display", FrameKind::kCommand, press(57)});
+  steps.push_back({"F1: live display, empty", FrameKind::kCommand, press(M::F1)});
+  steps.push_back({"F4: help screen", FrameKind::kCommand, press(M::F4)});
+  steps.push_back({"key: back to the live display", FrameKind::kCommand, press(M::Space)});
   return steps;
 }
 
@@ -73,7 +73,7 @@ class Recorder final : public sim::SimDriver {
     for (int row = 1; row <= kScreenRows; ++row)
       for (int column = 1; column <= kScreenColumns; ++column)
         s.cells[(row - 1) * kScreenColumns + column - 1] = pc.cell(row, column);
-    s.border = pc.borderColour();
+    s.border = pc.borderColor();
     if (++next_ == steps_.size()) return false;
     steps_[next_].act(pc);
     return true;

@@ -9,8 +9,8 @@
 
 #include "control/startup.h"
 #include "platform/keyboard_data_area.h"
-#include "platform/sim/script.h"
 #include "platform/sim/simulated_pc.h"
+#include "support/script.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ namespace ta::bench {
 
 namespace {
 
-constexpr uint8_t kMakeF1 = 59, kMakeF2 = 60, kMakeF3 = 61, kMakeF4 = 62;
+using M = MakeCode;
 
 class Pieces {
  public:
@@ -116,8 +116,8 @@ struct Decoded {
 
 bool isLetter(const term::InputEvent& e) {
   return e.kind == term::InputEvent::Kind::kKey && e.modifiers == 0 &&
-         ((e.makeCode >= 16 && e.makeCode <= 25) || (e.makeCode >= 30 && e.makeCode <= 38) ||
-          (e.makeCode >= 44 && e.makeCode <= 50));
+         ((e.makeCode >= M::Q && e.makeCode <= M::P) ||
+          (e.makeCode >= M::A && e.makeCode <= M::L) || (e.makeCode >= M::Z && e.makeCode <= M::M));
 }
 
 Decoded decode(term::KeyDecoder& decoder, const std::string& piece) {
@@ -128,9 +128,9 @@ Decoded decode(term::KeyDecoder& decoder, const std::string& piece) {
     const term::InputEvent& e = events[i];
     if (e.kind != term::InputEvent::Kind::kKey) continue;
     ++d.keys;
-    if (e.makeCode == kMakeF1) ++d.f1;
-    if (e.makeCode == kMakeF2 || e.makeCode == kMakeF3) ++d.f2OrF3;
-    if (e.makeCode != kMakeF4) continue;
+    if (e.makeCode == M::F1) ++d.f1;
+    if (e.makeCode == M::F2 || e.makeCode == M::F3) ++d.f2OrF3;
+    if (e.makeCode != M::F4) continue;
     ++d.f4;
     if (i + 1 == events.size())
       d.endsInF4 = true;
@@ -172,7 +172,7 @@ StressInput makeStressInput(size_t length, uint32_t seed) {
   std::vector<term::InputEvent> events;
   decoder.expire(events);
   for (const term::InputEvent& e : events)
-    if (e.kind == term::InputEvent::Kind::kKey && (e.makeCode == kMakeF2 || e.makeCode == kMakeF3))
+    if (e.kind == term::InputEvent::Kind::kKey && (e.makeCode == M::F2 || e.makeCode == M::F3))
       ++in.f2OrF3;
   return in;
 }

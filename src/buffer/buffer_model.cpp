@@ -1,18 +1,9 @@
 #include "buffer/buffer_model.h"
 
-#include "control/program_state.h"
-#include "display/message_lines.h"
-#include "platform/platform.h"
+#include "buffer/buffer_state.h"
 #include "platform/rounding.h"
 
 namespace ta {
-
-BufferPointers bufferPointers{};
-RelativePositions relativePosition;
-
-namespace {
-constexpr int16_t kAddressBase = 1024;
-}
 
 BufferPointers derivePointers(BufferSnapshot s) {
   BufferPointers p{};
@@ -23,13 +14,14 @@ BufferPointers derivePointers(BufferSnapshot s) {
   if (p.tail > kRingStart) p.last = static_cast<int16_t>(p.tail - 2);
   if (p.tail == kRingStart) p.last = kRingEnd;
   if (p.head == p.tail) p.last = p.head;
-  p.headAddress = static_cast<int16_t>(p.head + kAddressBase);
-  p.lastAddress = static_cast<int16_t>(p.last + kAddressBase);
-  p.tailAddress = static_cast<int16_t>(p.tail + kAddressBase);
+  p.headAddress = static_cast<int16_t>(addressOf(p.head));
+  p.lastAddress = static_cast<int16_t>(addressOf(p.last));
+  p.tailAddress = static_cast<int16_t>(addressOf(p.tail));
   p.count = 0;
   if (p.head == p.last) p.count = 1;
   if (p.head == p.tail) p.count = 0;
   if (p.head < p.last) p.count = static_cast<int16_t>(roundToInteger(halfOf(p.last - p.head)) + 1);
+  // Wrapped: the slots from the head up to 60, then from 30 up to last.
   if (p.head > p.last) p.count = roundToInteger(halfOf(62 - p.head + p.last - 28));
   return p;
 }
@@ -40,7 +32,7 @@ void rankSlots(const BufferPointers& p, RelativePositions& ranks) {
   ranks.clear();
   int16_t rankCounter = 0;
   auto rank = [&](int offset) {
-    const int slot = roundToInteger(halfOf(offset - 28));
+    const int slot = roundToInteger(halfOf(offset - slotOffset(0)));
     ++rankCounter;
     ranks.set(slot, rankCounter <= p.count ? rankCounter : 0);
   };
@@ -49,27 +41,8 @@ void rankSlots(const BufferPointers& p, RelativePositions& ranks) {
   for (int offset = kRingStart; offset <= p.head - 2; offset += 2) rank(offset);
 }
 
-void computePointers() {
-  // The catch-up loop: snapshot after snapshot while the tail keeps moving.
-  // Head first, then tail, so the tail is the newer of the two.
-  while (readByte(kTailAddress) != lastSeenTail) {
-    announceUpdating();
-    BufferSnapshot snapshot;
-    snapshot.head = readByte(kHeadAddress);
-    snapshot.tail = readByte(kTailAddress);
-    lastSeenTail = snapshot.tail;
-    bufferPointers = derivePointers(snapshot);
-  }
-  showBufferState();
-}
-
 void computeRelativePositions() {
-  rankSlots(bufferPointers, relativePosition);
-}
-
-void resetBufferModel() {
-  bufferPointers = BufferPointers{};
-  relativePosition.clear();
+  rankSlots(bufferState.pointers, bufferState.relativePosition);
 }
 
 }  // namespace ta

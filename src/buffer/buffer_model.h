@@ -1,5 +1,6 @@
 // The keyboard buffer as the display sees it: the snapshot of head and tail,
-// the pointers derived from it and the rank of every slot in the queue.
+// the pointers derived from it and the rank of every slot in the queue. Pure
+// arithmetic on offsets; reading the data area is the caller's business.
 #pragma once
 #include <stdint.h>
 
@@ -7,6 +8,7 @@
 
 namespace ta {
 
+// Head and tail read together, head first, so the tail is the newer.
 struct BufferSnapshot {
   int16_t head;
   int16_t tail;
@@ -40,24 +42,12 @@ class RelativePositions {
   int16_t ranks_[kSlotCount] = {};
 };
 
-extern BufferPointers bufferPointers;
-extern RelativePositions relativePosition;
-
-constexpr int16_t slotOffset(int slot) {
-  return static_cast<int16_t>(2 * slot + 28);
-}
-
-// Pure derivation of last, count and the addresses from one snapshot.
+// Last, count and the addresses from one snapshot.
 BufferPointers derivePointers(BufferSnapshot snapshot);
 // Ranks of all sixteen slots for the given pointers.
 void rankSlots(const BufferPointers& pointers, RelativePositions& ranks);
 
-// Takes snapshots until the tail holds still, with the messages of row 24
-// and row 5; sets lastSeenTail.
-void computePointers();
+// The ranks for the pointers of the last snapshot (bufferState).
 void computeRelativePositions();
-
-// Back to the values before the first snapshot.
-void resetBufferModel();
 
 }  // namespace ta

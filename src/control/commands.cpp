@@ -1,11 +1,25 @@
 #include "control/commands.h"
 
-#include "control/program_state.h"
+#include "control/control_state.h"
+#include "control/screen_colors.h"
 #include "control/startup.h"
-#include "platform/keyboard_data_area.h"
 #include "platform/platform.h"
 
 namespace ta {
+
+namespace {
+
+// The two ways out: one line on a cleared screen, then the end, where the
+// cursor waits at the start of row 4.
+[[noreturn]] void endWithMessage(Text message) {
+  setScreenColors(kPlainScreen);
+  clearScreen();
+  printText(message, true);
+  printText(Text(), true);
+  endProgram();
+}
+
+}  // namespace
 
 void clearBuffer() {
   // One byte write: a key stored between the read and the write stays queued.
@@ -14,31 +28,16 @@ void clearBuffer() {
 }
 
 void executeBuffer() {
-  setColors(10, 0, 0);
-  clearScreen();
-  printText("Executing Keyboard Buffer...", true);
-  printText(Text(), true);
-  endProgram();
+  endWithMessage("Executing Keyboard Buffer...");
 }
 
 void quitProgram() {
   drainKeys();
-  setColors(10, 0, 0);
-  clearScreen();
-  printText("Have a nice day!", true);
-  printText(Text(), true);
-  endProgram();
+  endWithMessage("Have a nice day!");
 }
 
 void drainKeys() {
-  // 50 reads: more than the 15 keys the buffer holds, so keys typed during
-  // the reads go too.
-  for (int i = 0; i < 50; ++i) keyInput = readKey();
-}
-
-void waitForKey() {
-  keyInput = KeyText{};
-  while (keyInput.empty()) keyInput = readKey();
+  for (int i = 0; i < kDrainReads; ++i) controlState.keyInput = readKey();
 }
 
 }  // namespace ta

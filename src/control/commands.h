@@ -1,5 +1,5 @@
-// The function-key commands. Each is started by its key at a step boundary
-// and never returns to the work it cut into.
+// The commands of F1, F2 and F3. Each is started by its key at a step
+// boundary and never returns to the work it cut into.
 #pragma once
 
 namespace ta {
@@ -7,9 +7,8 @@ namespace ta {
 [[noreturn]] void clearBuffer();    // F1
 [[noreturn]] void executeBuffer();  // F2
 [[noreturn]] void quitProgram();    // F3
-[[noreturn]] void showHelp();       // F4
 
+// kDrainReads non-waiting key reads, each result discarded.
 void drainKeys();
-void waitForKey();
 
 }  // namespace ta

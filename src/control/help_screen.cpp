@@ -1,5 +1,8 @@
+#include "control/help_screen.h"
+
 #include "control/commands.h"
-#include "control/program_state.h"
+#include "control/control_state.h"
+#include "control/screen_colors.h"
 #include "control/startup.h"
 #include "platform/platform.h"
 
@@ -37,7 +40,7 @@ const Text kHelpText[23] = {
 }  // namespace
 
 void showHelp() {
-  setColors(10, 0, 1);
+  setScreenColors(kHelpScreen);
   clearScreen();
   for (const Text& line : kHelpText) printText(line, true);
   // Keys queued when F4 was pressed must not end the wait; whatever follows
@@ -49,6 +52,11 @@ void showHelp() {
   initVariables();
   setupScreen();
   continueAtDrawFrame();
+}
+
+void waitForKey() {
+  controlState.keyInput = KeyText{};
+  while (controlState.keyInput.empty()) controlState.keyInput = readKey();
 }
 
 }  // namespace ta

@@ -1,24 +1,17 @@
 #include "control/program_state.h"
 
-#include "buffer/buffer_model.h"
-#include "decode/slot_classification.h"
-#include "display/message_lines.h"
-#include "display/palette.h"
+#include "buffer/buffer_state.h"
+#include "control/control_state.h"
+#include "decode/decode_state.h"
+#include "display/display_state.h"
 
 namespace ta {
 
-int16_t lastSeenTail = 0;
-KeyText keyInput;
-Text bannerText = kBanner;
-
 void resetProgramState() {
-  lastSeenTail = 0;
-  keyInput = KeyText{};
-  bannerText = kBanner;
-  palette = kDefaultPalette;
-  resetBufferModel();
-  resetSlotStates();
-  resetMessageLines();
+  controlState.reset();
+  displayState.reset();
+  decodeState.reset();
+  bufferState.reset();
 }
 
 }  // namespace ta

@@ -1,18 +1,18 @@
-// The program-wide variables of program control.
+// Everything the program remembers, layer by layer. Each layer keeps its
+// state beside its code, in one struct with one reset:
+//
+//   controlState  control/control_state.h  lastSeenTail, keyInput, bannerText
+//   displayState  display/display_state.h  the Palette, statusMessage
+//   decodeState   decode/decode_state.h    the SlotState of every slot
+//   bufferState   buffer/buffer_state.h    BufferPointers, relativePosition
+//
+// The key-name tables are constant data (decode/key_names.h) and the
+// function-key events belong to the platform.
 #pragma once
-#include <stdint.h>
-
-#include "platform/text.h"
 
 namespace ta {
 
-extern int16_t lastSeenTail;  // 0 at every start of the live display; no tail is 0
-extern KeyText keyInput;      // the last key read by a command
-extern Text bannerText;
-
-constexpr Text kBanner = "typeahead - watch the PC keyboard buffer fill as you type";
-
-// Every program variable back to its start-up value, as at a restart.
+// Every layer's state back to its start-up values, as at a restart.
 void resetProgramState();
 
 }  // namespace ta

@@ -1,53 +1,17 @@
 #include "control/startup.h"
 
-#include "buffer/buffer_model.h"
 #include "control/commands.h"
+#include "control/control_state.h"
+#include "control/help_screen.h"
+#include "control/poll_loop.h"
 #include "control/program_state.h"
+#include "control/screen_colors.h"
 #include "decode/key_names.h"
+#include "display/display_state.h"
 #include "display/frame.h"
-#include "display/palette.h"
-#include "display/refresh.h"
-#include "platform/jump_point.h"
 #include "platform/platform.h"
 
 namespace ta {
-
-namespace {
-
-// Commands abandon the work they cut into: the step boundary hands the
-// command here and the program resumes in runProgram's frame, so the stack
-// never grows from one command to the next.
-JumpPoint dispatchPoint;
-Command commandToRun = nullptr;
-const void* commandFrame = nullptr;
-
-[[noreturn]] void deliverCommand(Command command) {
-  commandToRun = command;
-  TA_RESUME_JUMP_POINT(dispatchPoint);
-}
-
-[[noreturn]] __attribute__((noinline)) void startCommand() {
-  commandFrame = __builtin_frame_address(0);
-  const Command command = commandToRun;
-  commandToRun = nullptr;
-  command();
-  // A command always goes on somewhere else; coming back is a fault.
-  __builtin_trap();
-}
-
-}  // namespace
-
-const void* lastCommandFrame() {
-  return commandFrame;
-}
-
-void runProgram() {
-  resetProgramState();
-  commandFrame = nullptr;
-  if (TA_SAVE_JUMP_POINT(dispatchPoint) != 0) startCommand();
-  setCommandDispatcher(&deliverCommand);
-  startupSequence();
-}
 
 void startupSequence() {
   installKeyTraps();
@@ -76,27 +40,19 @@ void installKeyTraps() {
   bindKey(4, &showHelp);
 }
 
+// The help screen comes back through here too: the buffer's pointers and
+// the slot states keep their values until the next refresh overwrites them.
 void initVariables() {
-  palette = kDefaultPalette;
-  lastSeenTail = 0;
-  keyInput = KeyText{};
-  bannerText = kBanner;
+  displayState.palette = kDefaultPalette;
+  controlState.reset();
 }
 
 void setupScreen() {
   setTextWidth(80);
-  setColors(10, 0, 0);
+  setScreenColors(kPlainScreen);
   selectColorTextMode();
   clearScreen();
   labelLineOff();
-}
-
-void pollLoop() {
-  for (;;) {
-    if (readByte(kTailAddress) == lastSeenTail) continue;
-    computePointers();
-    refreshDisplay();
-  }
 }
 
 }  // namespace ta

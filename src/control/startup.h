@@ -1,10 +1,8 @@
-// Start-up and the live display's main loop.
+// The start-up sequence, and the restart and the return from the help
+// screen that run parts of it again.
 #pragma once
 
 namespace ta {
-
-// The program's entry on every target, once the platform is installed.
-[[noreturn]] void runProgram();
 
 [[noreturn]] void startupSequence();
 // Step 5 of the start-up sequence onwards: where the help screen goes on.
@@ -16,10 +14,5 @@ namespace ta {
 void installKeyTraps();
 void initVariables();
 void setupScreen();
-[[noreturn]] void pollLoop();
-
-// The frame address at which the last command started; stays the same
-// however many commands have run, since each abandons what it cut into.
-const void* lastCommandFrame();
 
 }  // namespace ta

@@ -1,4 +1,6 @@
-#include "buffer/buffer_model.h"
+#include "decode/keystroke_decoding.h"
+
+#include "buffer/buffer_state.h"
 #include "decode/key_names.h"
 #include "decode/slot_classification.h"
 #include "platform/platform.h"
@@ -6,38 +8,50 @@
 namespace ta {
 
 namespace {
-constexpr int16_t kAddressBase = 1024;
-}
+
+struct DescriptionRange {
+  uint8_t first;
+  uint8_t last;
+  Text description;
+};
 
 // The ranges follow the layout of code page 437.
+constexpr DescriptionRange kStandardDescriptions[] = {
+    {32, 32, "Space"},           {33, 47, "Punctuation"},    {48, 57, "Numeric"},
+    {58, 64, "Punctuation"},     {65, 90, "Capital letter"}, {91, 96, "Punctuation"},
+    {97, 122, "Lower case "},    {123, 126, "Punctuation"},  {127, 175, "Special char"},
+    {176, 223, "Graphics char"}, {224, 253, "Math symbol"},  {254, 254, "Graphics char"},
+    {255, 255, "Blank 'FF'"},
+};
+
+// Every printable byte has exactly one range, so the first that holds is the
+// only one, and "*** Error ***" never shows.
+constexpr bool rangesCoverOnce(uint8_t from, uint8_t to) {
+  int next = from;
+  for (const DescriptionRange& r : kStandardDescriptions) {
+    if (r.first != next || r.last < r.first) return false;
+    next = r.last + 1;
+  }
+  return next == to + 1;
+}
+static_assert(rangesCoverOnce(32, 255));
+
+}  // namespace
+
 Text standardDescription(uint8_t b) {
-  Text d = "*** Error ***";
-  if (b == 32) d = "Space";
-  if (b > 32 && b < 48) d = "Punctuation";
-  if (b > 47 && b < 58) d = "Numeric";
-  if (b > 57 && b < 65) d = "Punctuation";
-  if (b > 64 && b < 91) d = "Capital letter";
-  if (b > 90 && b < 97) d = "Punctuation";
-  if (b > 96 && b < 123) d = "Lower case ";
-  if (b > 122 && b < 127) d = "Punctuation";
-  if (b > 126 && b < 176) d = "Special char";
-  if (b > 175 && b < 224) d = "Graphics char";
-  if (b > 223 && b < 254) d = "Math symbol";
-  if (b == 254) d = "Graphics char";
-  if (b == 255) d = "Blank 'FF'";
-  return d;
+  for (const DescriptionRange& r : kStandardDescriptions)
+    if (b >= r.first && b <= r.last) return r.description;
+  return "*** Error ***";
 }
 
-// Reads the slot afresh: a key stored since the window was drawn shows here
-// first, judged against the pointers of the snapshot the refresh works from.
 KeystrokeInfo decodeKeystroke(int slot) {
-  const BufferPointers& p = bufferPointers;
+  const BufferPointers& p = bufferState.pointers;
   const int16_t off = slotOffset(slot);
-  const int16_t rank = relativePosition[slot];
+  const int16_t rank = bufferState.relativePosition[slot];
 
   KeystrokeInfo k;
-  k.firstByte = readByte(static_cast<uint16_t>(off + kAddressBase));
-  k.secondByte = readByte(static_cast<uint16_t>(off + kAddressBase + 1));
+  k.firstByte = readByte(addressOf(off));
+  k.secondByte = readByte(addressOf(off + 1));
   k.glyph = glyphForByte(k.firstByte);
 
   if (k.firstByte > 31) k.keyType = "Standard";

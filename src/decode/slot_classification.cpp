@@ -1,34 +1,21 @@
 #include "decode/slot_classification.h"
 
-#include "buffer/buffer_model.h"
-#include "platform/keyboard_data_area.h"
+#include "buffer/buffer_state.h"
+#include "decode/decode_state.h"
 #include "platform/platform.h"
 
 namespace ta {
 
 namespace {
-
-constexpr int16_t kQueuedColor = 10;
-constexpr int16_t kInactiveColor = 3;
-constexpr int16_t kTailSlotColor = 13;  // must stay equal to the default tailColor
 constexpr uint8_t kExtendedGlyph = 254;
-constexpr int16_t kAddressBase = 1024;
-
-SlotState slotStates[kSlotCount];
-// Where an out-of-range slot number lands, so that no caller can reach past
+// What an out-of-range slot number reads, so that no caller reaches past
 // the table.
-SlotState spareState;
-
+constexpr SlotState kNoSlot{0, 0, ' '};
 }  // namespace
 
-SlotState& slotState(int slot) {
-  if (slot < 1 || slot > kSlotCount) return spareState;
-  return slotStates[slot - 1];
-}
-
-void resetSlotStates() {
-  for (SlotState& s : slotStates) s = SlotState{0, 0, ' '};
-  spareState = SlotState{0, 0, ' '};
+const SlotState& slotState(int slot) {
+  if (slot < 1 || slot > kSlotCount) return kNoSlot;
+  return decodeState.slots[slot - 1];
 }
 
 uint8_t glyphForByte(uint8_t b) {
@@ -39,16 +26,16 @@ uint8_t glyphForByte(uint8_t b) {
 }
 
 void classifySlots() {
-  const BufferPointers& p = bufferPointers;
+  const BufferPointers& p = bufferState.pointers;
   for (int i = 1; i <= kSlotCount; ++i) {
     const int16_t off = slotOffset(i);
-    SlotState& s = slotStates[i - 1];
+    SlotState& s = decodeState.slots[i - 1];
 
-    if (relativePosition[i] > 0) s.slotColor = kQueuedColor;
-    if (relativePosition[i] == 0) s.slotColor = kInactiveColor;
+    if (bufferState.relativePosition[i] > 0) s.slotColor = kQueuedColor;
+    if (bufferState.relativePosition[i] == 0) s.slotColor = kInactiveColor;
     if (p.tail == off) s.slotColor = kTailSlotColor;
 
-    s.windowGlyph = glyphForByte(readByte(static_cast<uint16_t>(off + kAddressBase)));
+    s.windowGlyph = glyphForByte(readByte(addressOf(off)));
 
     s.marker = ' ';
     if (p.head == off) s.marker = 'H';

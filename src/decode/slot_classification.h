@@ -1,8 +1,7 @@
-// What the display says about each slot of the buffer.
+// What the buffer window says about each slot: its colour, its glyph and
+// the pointer standing on it, for all sixteen slots once per refresh.
 #pragma once
 #include <stdint.h>
-
-#include "platform/text.h"
 
 namespace ta {
 
@@ -12,25 +11,21 @@ struct SlotState {
   uint8_t marker;       // ' ', 'H', 'L' or 'T'
 };
 
-struct KeystrokeInfo {
-  uint8_t firstByte;
-  uint8_t secondByte;
-  uint8_t glyph;
-  Text keyType;
-  Text description;
-  Text status;
-  Text comment;
-};
+// The slot colours; the tail's must stay equal to the default tailColor,
+// since the buffer window finds the tail slot by it.
+constexpr int16_t kQueuedColor = 10;
+constexpr int16_t kInactiveColor = 3;
+constexpr int16_t kTailSlotColor = 13;
 
-// Indexed by slot number 1-16 through slotState(i).
-SlotState& slotState(int slot);
-
+// How a slot's first byte shows: 0 as the small square 254, 1-31 as '.',
+// the rest as themselves.
 uint8_t glyphForByte(uint8_t b);
-// The description of a keystroke with a printable first byte (32-255).
-Text standardDescription(uint8_t firstByte);
-void classifySlots();
-KeystrokeInfo decodeKeystroke(int slot);
 
-void resetSlotStates();
+// Reads each slot's first byte now, against the pointers and ranks of the
+// last snapshot.
+void classifySlots();
+
+// Slot number 1-16; any other number gives a blank state.
+const SlotState& slotState(int slot);
 
 }  // namespace ta

@@ -1,9 +1,9 @@
 #include "display/buffer_window.h"
 
-#include "buffer/buffer_model.h"
+#include "buffer/buffer_state.h"
 #include "decode/slot_classification.h"
-#include "display/colour_run.h"
-#include "display/palette.h"
+#include "display/color_run.h"
+#include "display/display_state.h"
 #include "platform/keyboard_data_area.h"
 
 namespace ta {
@@ -13,9 +13,9 @@ constexpr int kWindowColumn = 33;
 }
 
 void showWindowContents() {
-  ColourRun row(2, kWindowColumn);
+  ColorRun row(2, kWindowColumn);
   for (int i = 1; i <= kSlotCount; ++i) {
-    row.colour(slotState(i).slotColor, 0);
+    row.color(slotState(i).slotColor, 0);
     row.put(slotState(i).windowGlyph);
   }
   row.finish();
@@ -24,14 +24,14 @@ void showWindowContents() {
 // A white band with the units digit of each queued key's rank, broken only
 // by the caret under the tail slot.
 void showRelativePositions() {
-  ColourRun row(3, kWindowColumn);
+  ColorRun row(3, kWindowColumn);
   for (int i = 1; i <= kSlotCount; ++i) {
-    const int16_t rank = relativePosition[i];
-    row.colour(0, 7);
+    const int16_t rank = bufferState.relativePosition[i];
+    row.color(0, 7);
     if (rank > 0) {
       row.put(static_cast<uint8_t>('0' + rank % 10));
-    } else if (slotState(i).slotColor == palette.tailColor) {
-      row.colour(palette.tailColor, 0);
+    } else if (slotState(i).slotColor == displayState.palette.tailColor) {
+      row.color(displayState.palette.tailColor, 0);
       row.put('^');
     } else {
       // Also a negative rank, which garbage pointers could give: one cell
@@ -45,12 +45,12 @@ void showRelativePositions() {
 // A blank marker keeps the colour the slot before it left; on the black
 // background only the letters show.
 void showMarkers() {
-  ColourRun row(4, kWindowColumn);
+  ColorRun row(4, kWindowColumn);
   for (int i = 1; i <= kSlotCount; ++i) {
     const uint8_t marker = slotState(i).marker;
-    if (marker == 'H') row.colour(palette.headColor, 0);
-    if (marker == 'L') row.colour(palette.lastColor, 0);
-    if (marker == 'T') row.colour(palette.tailColor, 0);
+    if (marker == 'H') row.color(displayState.palette.headColor, 0);
+    if (marker == 'L') row.color(displayState.palette.lastColor, 0);
+    if (marker == 'T') row.color(displayState.palette.tailColor, 0);
     row.put(marker);
   }
   row.finish();

@@ -6,13 +6,14 @@
 namespace ta {
 
 namespace {
+
 int clampWidth(int width) {
   if (width < 0) return 0;
   if (width > kMaxFieldWidth) return kMaxFieldWidth;
   return width;
 }
-}  // namespace
 
+// The layouts of the two templates, into a buffer of at least `width` bytes.
 Text formatNumeric(int width, int16_t value, char* out) {
   width = clampWidth(width);
   // The decimal form goes in from the right and stops at the left edge, so
@@ -42,6 +43,8 @@ Text formatString(int width, Text text, char* out) {
   for (int i = kept; i < width; ++i) out[i] = ' ';
   return Text(out, static_cast<uint8_t>(width));
 }
+
+}  // namespace
 
 Text formatHex(uint16_t value, char out[4]) {
   char digits[4];

@@ -19,11 +19,6 @@ void numericField(int width, int16_t value);
 // with blanks or cut to exactly that width.
 void stringField(int width, Text text);
 
-// The same layouts into a caller's buffer of at least `width` bytes; what the
-// two above print.
-Text formatNumeric(int width, int16_t value, char* out);
-Text formatString(int width, Text text, char* out);
-
 // An address in upper-case hexadecimal without leading zeros or prefix.
 Text formatHex(uint16_t value, char out[4]);
 

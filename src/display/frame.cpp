@@ -1,7 +1,8 @@
 #include "display/frame.h"
 
+#include "display/display_state.h"
 #include "display/fields.h"
-#include "display/palette.h"
+#include "platform/keyboard_data_area.h"
 #include "platform/platform.h"
 
 namespace ta {
@@ -10,14 +11,14 @@ namespace {
 
 void label(int row, Text text) {
   moveCursor(row, 1);
-  setColors(palette.labelColor, 0);
+  setColors(displayState.palette.labelColor, 0);
   printText(text);
 }
 
 void addressColumns() {
-  setColors(palette.addressColor, 0);
-  for (int i = 1; i <= 16; ++i) {
-    const int16_t address = static_cast<int16_t>(1052 + 2 * i);
+  setColors(displayState.palette.addressColor, 0);
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const int16_t address = static_cast<int16_t>(addressOf(slotOffset(i)));
     char hex[4];
     moveCursor(6 + i, 1);
     numericField(4, address);
@@ -42,7 +43,7 @@ void drawFrame() {
   setColors(0, 7);
   printText("1234567890123456");
   moveCursorToColumn(51);
-  setColors(palette.labelColor, 0);
+  setColors(displayState.palette.labelColor, 0);
   printText("<== Physical buffer position", true);
 
   label(2, "Buffer last is at ");
@@ -61,13 +62,13 @@ void drawFrame() {
   moveCursorToColumn(20);
   printText("characters");
   moveCursorToColumn(51);
-  setColors(palette.headColor, 0);
+  setColors(displayState.palette.headColor, 0);
   printText("<== (H)ead / (L)ast /");
-  setColors(palette.tailColor, 0);
+  setColors(displayState.palette.tailColor, 0);
   printText(" (T)ail", true);
 
   moveCursor(5, 1);
-  setColors(palette.titleColor, 0);
+  setColors(displayState.palette.titleColor, 0);
   printText("Address    Position   ASCII", true);
 
   moveCursor(6, 1);
@@ -78,7 +79,7 @@ void drawFrame() {
 
   // No line end after the legend: on row 25 it would scroll the screen.
   moveCursor(25, 1);
-  setColors(palette.legendColor, 0);
+  setColors(displayState.palette.legendColor, 0);
   printText("F1 - Clear Buffer   F2 - Execute Buffer   ");
   printText("F3 - Quit   F4 - Help");
 }

@@ -1,14 +1,11 @@
 #include "display/message_lines.h"
 
-#include "buffer/buffer_model.h"
-#include "control/program_state.h"
+#include "buffer/buffer_state.h"
+#include "display/display_state.h"
 #include "display/fields.h"
-#include "display/palette.h"
 #include "platform/platform.h"
 
 namespace ta {
-
-Text statusMessage;
 
 namespace {
 constexpr Text kNoState = "               ";
@@ -25,33 +22,36 @@ constexpr int16_t kFullCount = 15;
 }  // namespace
 
 void showBufferState() {
+  Text& statusMessage = displayState.statusMessage;
   statusMessage = kNoState;
-  if (bufferPointers.count == 0) statusMessage = kEmpty;
-  if (bufferPointers.count == kFullCount) statusMessage = kFull;
+  if (bufferState.pointers.count == 0) statusMessage = kEmpty;
+  if (bufferState.pointers.count == kFullCount) statusMessage = kFull;
   moveCursor(5, centredColumn(statusMessage.length));
-  setColors(palette.alertColor, 0);
+  setColors(displayState.palette.alertColor, 0);
   stringField(15, statusMessage);
 }
 
-void announceUpdating() {
-  statusMessage = kUpdating;
-  palette.messageColor = palette.alertColor;
-  showStatusLines();
+void announceUpdating(Text banner) {
+  displayState.statusMessage = kUpdating;
+  displayState.palette.messageColor = displayState.palette.alertColor;
+  showStatusLines(banner);
 }
 
-void announceReady() {
-  statusMessage = kReady;
-  palette.messageColor = palette.normalColor;
-  showStatusLines();
+void announceReady(Text banner) {
+  displayState.statusMessage = kReady;
+  displayState.palette.messageColor = displayState.palette.normalColor;
+  showStatusLines(banner);
 }
 
 // With a full buffer only a function key can do anything, so that is what
 // row 24 asks for, whatever the caller wanted to say.
-void showStatusLines() {
+void showStatusLines(Text banner) {
+  Palette& palette = displayState.palette;
+  Text& statusMessage = displayState.statusMessage;
   setColors(palette.normalColor, 0);
-  moveCursor(23, centredColumn(bannerText.length));
-  printText(bannerText);
-  if (bufferPointers.count == kFullCount) {
+  moveCursor(23, centredColumn(banner.length));
+  printText(banner);
+  if (bufferState.pointers.count == kFullCount) {
     statusMessage = kSelectFunctionKey;
     palette.messageColor = palette.alertColor;
   }
@@ -60,10 +60,6 @@ void showStatusLines() {
   moveCursor(24, centredColumn(statusMessage.length));
   setColors(palette.messageColor, 0);
   printText(statusMessage);
-}
-
-void resetMessageLines() {
-  statusMessage = Text();
 }
 
 }  // namespace ta

@@ -24,6 +24,4 @@ constexpr Palette kDefaultPalette{
     /*titleColor=*/7,   /*addressColor=*/3, /*valueColor=*/14,
 };
 
-extern Palette palette;
-
 }  // namespace ta

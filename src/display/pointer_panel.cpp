@@ -1,15 +1,15 @@
 #include "display/pointer_panel.h"
 
-#include "buffer/buffer_model.h"
+#include "buffer/buffer_state.h"
+#include "display/display_state.h"
 #include "display/fields.h"
-#include "display/palette.h"
 #include "platform/platform.h"
 
 namespace ta {
 
 void showPointerValue(int row, int16_t address) {
   moveCursor(row, 19);
-  setColors(palette.valueColor, 0);
+  setColors(displayState.palette.valueColor, 0);
   numericField(4, address);
   moveCursorToColumn(26);
   printText("&H");
@@ -19,8 +19,8 @@ void showPointerValue(int row, int16_t address) {
 
 void showCount() {
   moveCursor(4, 17);
-  setColors(palette.valueColor, 0);
-  numericField(2, bufferPointers.count);
+  setColors(displayState.palette.valueColor, 0);
+  numericField(2, bufferState.pointers.count);
 }
 
 }  // namespace ta

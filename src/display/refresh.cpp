@@ -1,6 +1,7 @@
 #include "display/refresh.h"
 
 #include "buffer/buffer_model.h"
+#include "buffer/buffer_state.h"
 #include "decode/slot_classification.h"
 #include "display/buffer_window.h"
 #include "display/message_lines.h"
@@ -13,8 +14,8 @@ namespace ta {
 // window is classified before the tail address shows, and the table reads
 // the slots last, so it may run one key ahead of the window until the next
 // pass catches up.
-void refreshDisplay() {
-  const BufferPointers& p = bufferPointers;
+void refreshDisplay(Text banner) {
+  const BufferPointers& p = bufferState.pointers;
   showPointerValue(1, p.headAddress);
   showPointerValue(2, p.lastAddress);
   computeRelativePositions();
@@ -25,7 +26,7 @@ void refreshDisplay() {
   showCount();
   showMarkers();
   drawSlotTable();
-  announceReady();
+  announceReady(banner);
 }
 
 }  // namespace ta

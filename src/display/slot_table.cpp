@@ -1,6 +1,7 @@
 #include "display/slot_table.h"
 
-#include "buffer/buffer_model.h"
+#include "buffer/buffer_state.h"
+#include "decode/keystroke_decoding.h"
 #include "decode/slot_classification.h"
 #include "display/fields.h"
 #include "platform/keyboard_data_area.h"
@@ -14,8 +15,8 @@ void drawSlotTable() {
   for (int i = 1; i <= kSlotCount; ++i) {
     moveCursor(i + 6, 17);
     setColors(slotState(i).slotColor, 0);
-    if (relativePosition[i] > 0) {
-      numericField(2, relativePosition[i]);
+    if (bufferState.relativePosition[i] > 0) {
+      numericField(2, bufferState.relativePosition[i]);
     } else {
       printText("  ");
     }

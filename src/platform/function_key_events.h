@@ -6,12 +6,19 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/make_codes.h"
+
 namespace ta {
 
 using Command = void (*)();
 
 constexpr int kFunctionKeyCount = 4;
-constexpr uint8_t kF1MakeCode = 59;  // F1-F4 are make codes 59-62
+
+// The command key (1-4) a make code is, or 0: F1-F4 are make codes 59-62.
+constexpr int commandKeyOf(MakeCode make) {
+  const int key = codeOf(make) - codeOf(MakeCode::F1) + 1;
+  return key >= 1 && key <= kFunctionKeyCount ? key : 0;
+}
 
 class FunctionKeyEvents {
  public:

@@ -3,16 +3,14 @@
 // abandons is trivially destructible, so nothing is skipped that matters.
 #pragma once
 
-#if defined(TA_DOS_JUMP)
-#include "platform/dos/jump_point_dos.h"
-#elif __STDC_HOSTED__
+#if __STDC_HOSTED__
 #include <setjmp.h>
 namespace ta {
 struct JumpPoint {
   jmp_buf buffer;
 };
 }  // namespace ta
-   // A macro, because the frame that saves the point must be the one resumed.
+// A macro, because the frame that saves the point must be the one resumed.
 #define TA_SAVE_JUMP_POINT(point) setjmp((point).buffer)
 #define TA_RESUME_JUMP_POINT(point) longjmp((point).buffer, 1)
 #else

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/function_key_events.h"
+#include "platform/key_read.h"
 #include "platform/keyboard_data_area.h"
 #include "platform/text.h"
 #include "platform/text_console.h"

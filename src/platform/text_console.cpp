@@ -87,10 +87,6 @@ void TextConsole::printWrapping(Text text) {
   }
 }
 
-void TextConsole::endLine() {
-  nextLine();
-}
-
 void TextConsole::finish() {
   nextLine();
   hw_.placeCursor(row_, column_);

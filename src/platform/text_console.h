@@ -30,7 +30,6 @@ class TextConsole {
   void printText(Text text, bool endLine);
   // Field templates have their exact width already; no fit rule.
   void printField(Text text);
-  void endLine();
   // The end of the program: one line end, the cursor shown where it stands.
   void finish();
 

@@ -47,7 +47,7 @@ class VideoHardware {
   virtual void writeRun(int index, const char* characters, int count, uint8_t attribute) {
     writeCellByCell(*this, index, characters, count, attribute);
   }
-  virtual void setBorder(uint8_t colour) = 0;
+  virtual void setBorder(uint8_t color) = 0;
   virtual void setCursorVisible(bool visible) = 0;
   // Where the hardware cursor stands; only needed once the program ends,
   // since the cursor is hidden while it runs.

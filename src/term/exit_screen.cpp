@@ -4,7 +4,7 @@
 
 namespace ta::term {
 
-void appendExitLines(const Cell* cells, int cursorRow, ColourMode mode, std::string& out) {
+void appendExitLines(const Cell* cells, int cursorRow, ColorMode mode, std::string& out) {
   for (int row = 1; row < cursorRow && row <= kScreenRows; ++row) {
     const Cell* line = cells + (row - 1) * kScreenColumns;
     int end = kScreenColumns;

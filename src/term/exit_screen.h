@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/video_hardware.h"
-#include "term/terminal_colours.h"
+#include "term/terminal_colors.h"
 
 namespace ta::term {
 
 // Each row down to the one above cursorRow, trailing blanks left out, the
 // colour reset at the row's end, CR LF after it.
-void appendExitLines(const Cell* cells, int cursorRow, ColourMode mode, std::string& out);
+void appendExitLines(const Cell* cells, int cursorRow, ColorMode mode, std::string& out);
 
 }  // namespace ta::term

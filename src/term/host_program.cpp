@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "control/startup.h"
-#include "platform/keyboard_data_area.h"
+#include "control/command_dispatch.h"
+#include "platform/bios_data_area.h"
 #include "platform/sim/simulated_pc.h"
 #include "term/exit_screen.h"
 #include "term/key_hand_back.h"
@@ -34,7 +34,7 @@ std::vector<Keystroke> queuedKeystrokes(const ta::sim::SimulatedPc& pc) {
   uint8_t offset = pc.peek(kHeadAddress);
   const uint8_t tail = pc.peek(kTailAddress);
   for (int n = 0; offset != tail && n < kSlotCount; ++n) {
-    keys.push_back({pc.peek(kBiosDataStart + offset), pc.peek(kBiosDataStart + offset + 1)});
+    keys.push_back({pc.peek(addressOf(offset)), pc.peek(addressOf(offset + 1))});
     offset = nextRingOffset(offset);
   }
   return keys;
@@ -71,7 +71,7 @@ int handBack(TerminalSession& session, const std::vector<Keystroke>& keys) {
 int runInTerminal() {
   TerminalSession session;
   session.begin();
-  const ColourMode mode = colourModeFromEnvironment(getenv("COLORTERM"));
+  const ColorMode mode = colorModeFromEnvironment(getenv("COLORTERM"));
   ta::sim::SimulatedPc pc;
   TerminalDriver driver(session, mode);
 
@@ -90,12 +90,8 @@ int runInTerminal() {
   // F3 the buffer is empty and anything typed since stays with the terminal.
   if (!bufferEmpty(pc)) driver.takePendingInput(pc);
 
-  Cell cells[kScreenCells];
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      cells[(row - 1) * kScreenColumns + column - 1] = pc.cell(row, column);
   std::string exitLines;
-  appendExitLines(cells, pc.cursorRow(), mode, exitLines);
+  appendExitLines(pc.cells(), pc.cursorRow(), mode, exitLines);
   session.end(exitLines);
 
   const int handed = handBack(session, queuedKeystrokes(pc));

@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/make_codes.h"
+
 namespace ta::term {
 
 struct InputEvent {
@@ -15,15 +17,17 @@ struct InputEvent {
     kDeviceAnswer,  // primary device attributes: the terminal has answered everything before
   };
   Kind kind;
-  uint8_t makeCode = 0;
+  MakeCode makeCode = MakeCode::None;
   uint8_t modifiers = 0;
   uint8_t character = 0;
 
-  static constexpr InputEvent key(uint8_t make, uint8_t mods) {
+  static constexpr InputEvent key(MakeCode make, uint8_t mods) {
     return InputEvent{Kind::kKey, make, mods, 0};
   }
-  static constexpr InputEvent typed(uint8_t c) { return InputEvent{Kind::kCharacter, 0, 0, c}; }
-  static constexpr InputEvent of(Kind kind) { return InputEvent{kind, 0, 0, 0}; }
+  static constexpr InputEvent typed(uint8_t c) {
+    return InputEvent{Kind::kCharacter, MakeCode::None, 0, c};
+  }
+  static constexpr InputEvent of(Kind kind) { return InputEvent{kind, MakeCode::None, 0, 0}; }
 
   friend constexpr bool operator==(const InputEvent&, const InputEvent&) = default;
 };

@@ -13,8 +13,6 @@ using ta::sim::kCtrl;
 using ta::sim::kShift;
 
 constexpr uint8_t kEsc = 0x1B;
-using ta::sim::kMakeEnter;
-using ta::sim::kMakeEsc;
 // Large enough for every code a terminal sends, small enough never to wrap.
 constexpr uint32_t kValueCeiling = 0x1000000;
 // The kitty protocol's event type for a key release.
@@ -75,7 +73,7 @@ void KeyDecoder::expire(std::vector<InputEvent>& out) {
   switch (was) {
     case State::kEscape:
       // A lone ESC is the Esc key; two are Alt-Esc.
-      emitKey(kMakeEsc, alt, out);
+      emitKey(MakeCode::Esc, alt, out);
       break;
     case State::kCsi:
     case State::kSs3:
@@ -98,7 +96,7 @@ void KeyDecoder::ground(uint8_t b, std::vector<InputEvent>& out) {
   }
   if (b < 0x80) {
     if (b == '\n' && lineFeedIsEnter_) {
-      emitKey(kMakeEnter, 0, out);
+      emitKey(MakeCode::Enter, 0, out);
       return;
     }
     const PcKey key = keyForAscii(b);
@@ -130,7 +128,7 @@ void KeyDecoder::escape(uint8_t b, std::vector<InputEvent>& out) {
       alt_ = true;  // ESC ESC: Alt-Esc, or Alt before a sequence
       return;
     }
-    emitKey(kMakeEsc, kAlt, out);
+    emitKey(MakeCode::Esc, kAlt, out);
     alt_ = false;  // the third ESC starts afresh
     return;
   }
@@ -145,7 +143,7 @@ void KeyDecoder::escape(uint8_t b, std::vector<InputEvent>& out) {
   if (alt_ || b >= 0x80) {
     // ESC ESC before a key, or ESC before a character: the escape stands
     // on its own and the byte is read afresh.
-    emitKey(kMakeEsc, alt_ ? kAlt : 0, out);
+    emitKey(MakeCode::Esc, alt_ ? kAlt : 0, out);
     state_ = State::kGround;
     ground(b, out);
     return;
@@ -298,8 +296,8 @@ void KeyDecoder::utf8(uint8_t b, std::vector<InputEvent>& out) {
   emitCodePoint(codePoint_, 0, out);
 }
 
-void KeyDecoder::emitKey(uint8_t makeCode, uint8_t modifiers, std::vector<InputEvent>& out) {
-  if (makeCode == 0) return;
+void KeyDecoder::emitKey(MakeCode makeCode, uint8_t modifiers, std::vector<InputEvent>& out) {
+  if (makeCode == MakeCode::None) return;
   if (makeCode == kPauseKey) {
     // Ctrl-Pause is Ctrl-Break; Pause alone only halts a PC, storing nothing.
     if (modifiers & kCtrl) out.push_back(InputEvent::of(InputEvent::Kind::kCtrlBreak));

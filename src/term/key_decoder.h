@@ -45,7 +45,7 @@ class KeyDecoder {
   // gathered and read the byte afresh.
   void abandon(uint8_t b, std::vector<InputEvent>& out);
   void dispatchCsi(uint8_t final, std::vector<InputEvent>& out);
-  void emitKey(uint8_t makeCode, uint8_t modifiers, std::vector<InputEvent>& out);
+  void emitKey(MakeCode make, uint8_t modifiers, std::vector<InputEvent>& out);
   void emitCodePoint(uint32_t codePoint, uint8_t modifiers, std::vector<InputEvent>& out);
   uint32_t param(int field, int part, uint32_t absent) const;
   uint8_t modifierField(int field) const;

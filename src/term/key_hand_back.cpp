@@ -1,6 +1,7 @@
 #include "term/key_hand_back.h"
 
 #include "decode/key_names.h"
+#include "platform/function_key_events.h"
 #include "platform/sim/bios_key_table.h"
 #include "term/cp437.h"
 #include "term/key_tables.h"
@@ -13,8 +14,7 @@ using ta::sim::kAlt;
 using ta::sim::kCtrl;
 using ta::sim::kShift;
 
-using ta::sim::kMakeBackspace;
-using ta::sim::kMakeF1;
+using M = MakeCode;
 
 std::string utf8Of(uint8_t character) {
   char bytes[4];
@@ -27,10 +27,10 @@ std::string utf8Of(uint8_t character) {
 PcKey keyStoring(uint8_t character, uint8_t scan) {
   constexpr uint8_t kOrder[] = {0, kShift, kCtrl, kAlt};
   for (uint8_t mods : kOrder)
-    for (int make = 1; make <= ta::sim::kHighestMakeCode; ++make) {
-      const ta::sim::StoredKey stored = ta::sim::biosKeyFor(static_cast<uint8_t>(make), mods);
-      if (stored.character == character && stored.scan == scan)
-        return PcKey{static_cast<uint8_t>(make), mods};
+    for (int code = 1; code <= codeOf(kHighestMakeCode); ++code) {
+      const MakeCode make = static_cast<MakeCode>(code);
+      const ta::sim::StoredKey stored = ta::sim::biosKeyFor(make, mods);
+      if (stored.character == character && stored.scan == scan) return PcKey{make, mods};
     }
   return PcKey{};
 }
@@ -51,8 +51,8 @@ std::string modifierParameter(uint8_t mods) {
 }
 
 // The byte an ESC goes before for Alt with a key that types one.
-uint8_t altByteFor(uint8_t makeCode) {
-  if (makeCode == kMakeBackspace) return 0x7F;
+uint8_t altByteFor(MakeCode makeCode) {
+  if (makeCode == M::Backspace) return 0x7F;
   const uint8_t c = unshiftedCharacter(makeCode);
   if (c != 0) return c;
   for (int b = 0; b < 0x20; ++b)  // Esc, Tab and Enter
@@ -62,8 +62,10 @@ uint8_t altByteFor(uint8_t makeCode) {
 
 std::string sequenceFor(PcKey key) {
   const uint8_t mods = key.modifiers;
-  if (key.makeCode >= kMakeF1 && key.makeCode < kMakeF1 + 4 && mods == 0)
-    return std::string("\x1bO") + static_cast<char>('P' + key.makeCode - kMakeF1);
+  // F1-F4 unmodified are SS3 P to S.
+  const int commandKey = commandKeyOf(key.makeCode);
+  if (commandKey != 0 && mods == 0)
+    return std::string("\x1bO") + static_cast<char>('P' + commandKey - 1);
   for (const SequenceKey& e : csiLetterKeys())
     if (e.key == key) return std::string("\x1b[") + static_cast<char>(e.code);
   const PcKey bare{key.makeCode, 0};
@@ -91,8 +93,8 @@ std::string sequenceFor(PcKey key) {
 
 std::string terminalBytesFor(uint8_t character, uint8_t scan) {
   if (!isKeyWithoutCharacter(character, scan)) {
-    if (scan == kMakeBackspace && character == 8) return "\x7f";
-    if (scan == kMakeBackspace && character == 127) return "\x08";
+    if (scan == codeOf(M::Backspace) && character == 8) return "\x7f";
+    if (scan == codeOf(M::Backspace) && character == 127) return "\x08";
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     return utf8Of(character);
   }
@@ -114,10 +116,10 @@ std::string describeKeystroke(uint8_t character, uint8_t scan) {
     }
     return s + ">";
   }
-  if (character == 13 && scan == 28) return "<Enter>";
-  if (character == 8 && scan == kMakeBackspace) return "<Backspace>";
-  if (character == 9 && scan == 15) return "<Tab>";
-  if (character == 27 && scan == 1) return "<Esc>";
+  if (character == 13 && scan == codeOf(M::Enter)) return "<Enter>";
+  if (character == 8 && scan == codeOf(M::Backspace)) return "<Backspace>";
+  if (character == 9 && scan == codeOf(M::Tab)) return "<Tab>";
+  if (character == 27 && scan == codeOf(M::Esc)) return "<Esc>";
   if (character == 127) return "<Ctrl-Backspace>";
   if (character < 32) return std::string("<Ctrl-") + static_cast<char>(character + 64) + ">";
   return utf8Of(character);

@@ -8,161 +8,116 @@ namespace ta::term {
 
 namespace {
 
-using namespace ta::sim;  // the make codes and modifiers
+using ta::sim::kCtrl;
+using ta::sim::kNoModifier;
+using ta::sim::kShift;
+using M = MakeCode;
 
-struct KeyCap {
-  uint8_t makeCode;
-  char normal;
-  char shifted;
-};
-
-// The character keys of the US layout.
-constexpr KeyCap kUsKeys[] = {
-    {2, '1', '!'},  {3, '2', '@'},   {4, '3', '#'},          {5, '4', '$'},  {6, '5', '%'},
-    {7, '6', '^'},  {8, '7', '&'},   {9, '8', '*'},          {10, '9', '('}, {11, '0', ')'},
-    {12, '-', '_'}, {13, '=', '+'},  {16, 'q', 'Q'},         {17, 'w', 'W'}, {18, 'e', 'E'},
-    {19, 'r', 'R'}, {20, 't', 'T'},  {21, 'y', 'Y'},         {22, 'u', 'U'}, {23, 'i', 'I'},
-    {24, 'o', 'O'}, {25, 'p', 'P'},  {26, '[', '{'},         {27, ']', '}'}, {30, 'a', 'A'},
-    {31, 's', 'S'}, {32, 'd', 'D'},  {33, 'f', 'F'},         {34, 'g', 'G'}, {35, 'h', 'H'},
-    {36, 'j', 'J'}, {37, 'k', 'K'},  {38, 'l', 'L'},         {39, ';', ':'}, {40, '\'', '"'},
-    {41, '`', '~'}, {43, '\\', '|'}, {44, 'z', 'Z'},         {45, 'x', 'X'}, {46, 'c', 'C'},
-    {47, 'v', 'V'}, {48, 'b', 'B'},  {49, 'n', 'N'},         {50, 'm', 'M'}, {51, ',', '<'},
-    {52, '.', '>'}, {53, '/', '?'},  {kMakeSpace, ' ', ' '},
-};
+// The main block's keys that type a printable character: the BIOS table's
+// normal and Shift columns say which. The numeric pad's * + - and the extra
+// key of 102-key boards type the same characters as keys of the main
+// block, which win.
+constexpr bool inMainBlock(MakeCode make) {
+  return make < M::PadStar || make == M::Space;
+}
+constexpr bool isPrintable(uint8_t c) {
+  return c >= 0x20 && c < 0x7F;
+}
 
 // Control codes that are not Ctrl + a letter: the keys the PC types them with.
 constexpr SequenceKey kControlKeys[] = {
-    {0x00, {3, kCtrl}},   // Ctrl-@ is Ctrl-2 on the PC
-    {0x1C, {43, kCtrl}},  // Ctrl-backslash
-    {0x1D, {27, kCtrl}},  // Ctrl-]
-    {0x1E, {7, kCtrl}},   // Ctrl-^ is Ctrl-6
-    {0x1F, {12, kCtrl}},  // Ctrl-_ is Ctrl-minus
+    {0x00, {M::Digit2, kCtrl}},                                    // Ctrl-@ is Ctrl-2 on the PC
+    {0x1C, {M::Backslash, kCtrl}},                                 // Ctrl-backslash
+    {0x1D, {M::RightBracket, kCtrl}}, {0x1E, {M::Digit6, kCtrl}},  // Ctrl-^ is Ctrl-6
+    {0x1F, {M::Minus, kCtrl}},                                     // Ctrl-_ is Ctrl-minus
 };
 
 // A terminal without the kitty protocol sends one byte for two PC keys; the
 // key people press far more often wins. Ctrl-H and Ctrl-J keep their letters,
 // since Backspace arrives as DEL and Enter as CR.
 constexpr SequenceKey kSharedBytes[] = {
-    {0x09, {kMakeTab, kNoModifier}},        // not Ctrl-I
-    {0x0D, {kMakeEnter, kNoModifier}},      // not Ctrl-M
-    {0x1B, {kMakeEsc, kNoModifier}},        // not Ctrl-[
-    {0x7F, {kMakeBackspace, kNoModifier}},  // DEL is what Backspace sends
+    {0x09, {M::Tab, kNoModifier}},        // not Ctrl-I
+    {0x0D, {M::Enter, kNoModifier}},      // not Ctrl-M
+    {0x1B, {M::Esc, kNoModifier}},        // not Ctrl-[
+    {0x7F, {M::Backspace, kNoModifier}},  // DEL is what Backspace sends
 };
 
-constexpr std::array<PcKey, 128> buildAsciiTable() {
+std::array<PcKey, 128> buildAsciiTable() {
   std::array<PcKey, 128> table{};
-  for (const KeyCap& cap : kUsKeys) {
-    table[static_cast<uint8_t>(cap.shifted)] = PcKey{cap.makeCode, kShift};
-    table[static_cast<uint8_t>(cap.normal)] = PcKey{cap.makeCode, kNoModifier};
-    if (cap.normal >= 'a' && cap.normal <= 'z')
-      table[static_cast<uint8_t>(cap.normal & 0x1F)] = PcKey{cap.makeCode, kCtrl};
+  for (int code = 1; code <= codeOf(kHighestMakeCode); ++code) {
+    const MakeCode make = static_cast<MakeCode>(code);
+    if (!inMainBlock(make)) continue;
+    const uint8_t normal = ta::sim::biosKeyFor(make, kNoModifier).character;
+    const uint8_t shifted = ta::sim::biosKeyFor(make, kShift).character;
+    if (isPrintable(shifted)) table[shifted] = PcKey{make, kShift};
+    if (!isPrintable(normal)) continue;
+    table[normal] = PcKey{make, kNoModifier};
+    if (normal >= 'a' && normal <= 'z') table[normal & 0x1F] = PcKey{make, kCtrl};
   }
   for (const SequenceKey& e : kControlKeys) table[e.code] = e.key;
   for (const SequenceKey& e : kSharedBytes) table[e.code] = e.key;
   return table;
 }
 
-constexpr std::array<PcKey, 128> kAsciiKeys = buildAsciiTable();
-
 // xterm's cursor and editing keys, and F1-F4 in their modified form
 // (CSI 1;m P). Z is the back tab.
 constexpr SequenceKey kCsiLetterKeys[] = {
-    {'A', {kMakeUp, 0}},     {'B', {kMakeDown, 0}},   {'C', {kMakeRight, 0}},
-    {'D', {kMakeLeft, 0}},   {'E', {kMakePad5, 0}},   {'F', {kMakeEnd, 0}},
-    {'H', {kMakeHome, 0}},   {'P', {kMakeF1, 0}},     {'Q', {kMakeF1 + 1, 0}},
-    {'R', {kMakeF1 + 2, 0}}, {'S', {kMakeF1 + 3, 0}}, {'Z', {kMakeTab, kShift}},
+    {'A', {M::Up, 0}},   {'B', {M::Down, 0}}, {'C', {M::Right, 0}}, {'D', {M::Left, 0}},
+    {'E', {M::Pad5, 0}}, {'F', {M::End, 0}},  {'H', {M::Home, 0}},  {'P', {M::F1, 0}},
+    {'Q', {M::F2, 0}},   {'R', {M::F3, 0}},   {'S', {M::F4, 0}},    {'Z', {M::Tab, kShift}},
 };
 
 // SS3 carries F1-F4, the cursor keys in application mode, and the numeric
-// pad in application keypad mode (digits with Num Lock on).
+// pad in application keypad mode (digits with Num Lock on). The pad's = and
+// , are the main block's keys: the PC pad has neither.
 constexpr SequenceKey kSs3LetterKeys[] = {
-    {'P', {kMakeF1, 0}},
-    {'Q', {kMakeF1 + 1, 0}},
-    {'R', {kMakeF1 + 2, 0}},
-    {'S', {kMakeF1 + 3, 0}},
-    {'A', {kMakeUp, 0}},
-    {'B', {kMakeDown, 0}},
-    {'C', {kMakeRight, 0}},
-    {'D', {kMakeLeft, 0}},
-    {'E', {kMakePad5, 0}},
-    {'F', {kMakeEnd, 0}},
-    {'H', {kMakeHome, 0}},
-    {'M', {kMakeEnter, 0}},
-    {'X', {13, 0}},
-    {'j', {kMakePadStar, 0}},
-    {'k', {kMakePadPlus, 0}},
-    {'l', {51, 0}},
-    {'m', {kMakePadMinus, 0}},
-    {'n', {kMakeDel, kShift}},
-    {'o', {kMakeSlash, 0}},
-    {'p', {kMakeIns, kShift}},
-    {'q', {kMakeEnd, kShift}},
-    {'r', {kMakeDown, kShift}},
-    {'s', {kMakePgDn, kShift}},
-    {'t', {kMakeLeft, kShift}},
-    {'u', {kMakePad5, kShift}},
-    {'v', {kMakeRight, kShift}},
-    {'w', {kMakeHome, kShift}},
-    {'x', {kMakeUp, kShift}},
-    {'y', {kMakePgUp, kShift}},
+    {'P', {M::F1, 0}},        {'Q', {M::F2, 0}},         {'R', {M::F3, 0}},
+    {'S', {M::F4, 0}},        {'A', {M::Up, 0}},         {'B', {M::Down, 0}},
+    {'C', {M::Right, 0}},     {'D', {M::Left, 0}},       {'E', {M::Pad5, 0}},
+    {'F', {M::End, 0}},       {'H', {M::Home, 0}},       {'M', {M::Enter, 0}},
+    {'X', {M::Equals, 0}},    {'j', {M::PadStar, 0}},    {'k', {M::PadPlus, 0}},
+    {'l', {M::Comma, 0}},     {'m', {M::PadMinus, 0}},   {'n', {M::Del, kShift}},
+    {'o', {M::Slash, 0}},     {'p', {M::Ins, kShift}},   {'q', {M::End, kShift}},
+    {'r', {M::Down, kShift}}, {'s', {M::PgDn, kShift}},  {'t', {M::Left, kShift}},
+    {'u', {M::Pad5, kShift}}, {'v', {M::Right, kShift}}, {'w', {M::Home, kShift}},
+    {'x', {M::Up, kShift}},   {'y', {M::PgUp, kShift}},
 };
 
 // VT220 editing keys (1 and 4 as the Linux console sends Home and End, 7 and
 // 8 as rxvt does) and the function keys, with the old F1-F4 as 11-14.
 constexpr SequenceKey kTildeKeys[] = {
-    {2, {kMakeIns, 0}},     {3, {kMakeDel, 0}},     {5, {kMakePgUp, 0}},    {6, {kMakePgDn, 0}},
-    {1, {kMakeHome, 0}},    {4, {kMakeEnd, 0}},     {7, {kMakeHome, 0}},    {8, {kMakeEnd, 0}},
-    {11, {kMakeF1, 0}},     {12, {kMakeF1 + 1, 0}}, {13, {kMakeF1 + 2, 0}}, {14, {kMakeF1 + 3, 0}},
-    {15, {kMakeF1 + 4, 0}}, {17, {kMakeF1 + 5, 0}}, {18, {kMakeF1 + 6, 0}}, {19, {kMakeF1 + 7, 0}},
-    {20, {kMakeF1 + 8, 0}}, {21, {kMakeF1 + 9, 0}}, {23, {kMakeF11, 0}},    {24, {kMakeF12, 0}},
+    {2, {M::Ins, 0}}, {3, {M::Del, 0}},  {5, {M::PgUp, 0}}, {6, {M::PgDn, 0}}, {1, {M::Home, 0}},
+    {4, {M::End, 0}}, {7, {M::Home, 0}}, {8, {M::End, 0}},  {11, {M::F1, 0}},  {12, {M::F2, 0}},
+    {13, {M::F3, 0}}, {14, {M::F4, 0}},  {15, {M::F5, 0}},  {17, {M::F6, 0}},  {18, {M::F7, 0}},
+    {19, {M::F8, 0}}, {20, {M::F9, 0}},  {21, {M::F10, 0}}, {23, {M::F11, 0}}, {24, {M::F12, 0}},
 };
 
 constexpr SequenceKey kLinuxConsoleKeys[] = {
-    {'A', {kMakeF1, 0}},     {'B', {kMakeF1 + 1, 0}}, {'C', {kMakeF1 + 2, 0}},
-    {'D', {kMakeF1 + 3, 0}}, {'E', {kMakeF1 + 4, 0}},
+    {'A', {M::F1, 0}}, {'B', {M::F2, 0}}, {'C', {M::F3, 0}}, {'D', {M::F4, 0}}, {'E', {M::F5, 0}},
 };
 
 // The kitty protocol numbers keys that type no character in the private use
 // area. Keypad digits come with Num Lock on, which the PC shows as the digit
 // with the pad key's scan code.
 constexpr SequenceKey kKittyFunctionalKeys[] = {
-    {57359, {kMakeScrollLock, 0}},
-    {57362, {kPauseKey, 0}},
-    {57399, {kMakeIns, kShift}},
-    {57400, {kMakeEnd, kShift}},
-    {57401, {kMakeDown, kShift}},
-    {57402, {kMakePgDn, kShift}},
-    {57403, {kMakeLeft, kShift}},
-    {57404, {kMakePad5, kShift}},
-    {57405, {kMakeRight, kShift}},
-    {57406, {kMakeHome, kShift}},
-    {57407, {kMakeUp, kShift}},
-    {57408, {kMakePgUp, kShift}},
-    {57409, {kMakeDel, kShift}},
-    {57410, {kMakeSlash, 0}},
-    {57411, {kMakePadStar, 0}},
-    {57412, {kMakePadMinus, 0}},
-    {57413, {kMakePadPlus, 0}},
-    {57414, {kMakeEnter, 0}},
-    {57415, {13, 0}},
-    {57416, {51, 0}},
-    {57417, {kMakeLeft, 0}},
-    {57418, {kMakeRight, 0}},
-    {57419, {kMakeUp, 0}},
-    {57420, {kMakeDown, 0}},
-    {57421, {kMakePgUp, 0}},
-    {57422, {kMakePgDn, 0}},
-    {57423, {kMakeHome, 0}},
-    {57424, {kMakeEnd, 0}},
-    {57425, {kMakeIns, 0}},
-    {57426, {kMakeDel, 0}},
-    {57427, {kMakePad5, 0}},
+    {57359, {M::ScrollLock, 0}}, {57362, {kPauseKey, 0}},    {57399, {M::Ins, kShift}},
+    {57400, {M::End, kShift}},   {57401, {M::Down, kShift}}, {57402, {M::PgDn, kShift}},
+    {57403, {M::Left, kShift}},  {57404, {M::Pad5, kShift}}, {57405, {M::Right, kShift}},
+    {57406, {M::Home, kShift}},  {57407, {M::Up, kShift}},   {57408, {M::PgUp, kShift}},
+    {57409, {M::Del, kShift}},   {57410, {M::Slash, 0}},     {57411, {M::PadStar, 0}},
+    {57412, {M::PadMinus, 0}},   {57413, {M::PadPlus, 0}},   {57414, {M::Enter, 0}},
+    {57415, {M::Equals, 0}},     {57416, {M::Comma, 0}},     {57417, {M::Left, 0}},
+    {57418, {M::Right, 0}},      {57419, {M::Up, 0}},        {57420, {M::Down, 0}},
+    {57421, {M::PgUp, 0}},       {57422, {M::PgDn, 0}},      {57423, {M::Home, 0}},
+    {57424, {M::End, 0}},        {57425, {M::Ins, 0}},       {57426, {M::Del, 0}},
+    {57427, {M::Pad5, 0}},
 };
 
 }  // namespace
 
 PcKey keyForAscii(uint8_t byte) {
-  return byte < kAsciiKeys.size() ? kAsciiKeys[byte] : PcKey{};
+  static const std::array<PcKey, 128> table = buildAsciiTable();
+  return byte < table.size() ? table[byte] : PcKey{};
 }
 
 std::span<const SequenceKey> csiLetterKeys() {
@@ -187,10 +142,10 @@ PcKey lookUp(std::span<const SequenceKey> table, uint32_t code) {
   return PcKey{};
 }
 
-uint8_t unshiftedCharacter(uint8_t makeCode) {
-  for (const KeyCap& cap : kUsKeys)
-    if (cap.makeCode == makeCode) return static_cast<uint8_t>(cap.normal);
-  return 0;
+uint8_t unshiftedCharacter(MakeCode make) {
+  if (!inMainBlock(make)) return 0;
+  const uint8_t c = ta::sim::biosKeyFor(make, kNoModifier).character;
+  return isPrintable(c) ? c : 0;
 }
 
 }  // namespace ta::term

@@ -9,27 +9,30 @@
 
 #include <span>
 
+#include "platform/make_codes.h"
+
 namespace ta::term {
 
 // A make code of scan code set 1 with the ta::sim::Modifier bits held.
 struct PcKey {
-  uint8_t makeCode = 0;
+  MakeCode makeCode = MakeCode::None;
   uint8_t modifiers = 0;
-  constexpr bool exists() const { return makeCode != 0; }
+  constexpr bool exists() const { return makeCode != MakeCode::None; }
   friend constexpr bool operator==(const PcKey&, const PcKey&) = default;
 };
 
 // Pause has no make code of its own (the keyboard sends a prefixed
 // sequence); the decoder turns Ctrl-Pause into Ctrl-Break and drops the rest.
-constexpr uint8_t kPauseKey = 0xFF;
+constexpr MakeCode kPauseKey = static_cast<MakeCode>(0xFF);
 
 struct SequenceKey {
   uint32_t code;  // the final byte, the number before '~', or the kitty code
   PcKey key;
 };
 
-// The key that types an ASCII byte on a US keyboard: 'a' is 30, 'A' Shift-30,
-// 0x01 Ctrl-30. Where two PC keys send the same byte, the common key wins.
+// The key that types an ASCII byte on a US keyboard, as the BIOS table has
+// it: 'a' is A, 'A' Shift-A, 0x01 Ctrl-A. Where two PC keys send the same
+// byte, the common key wins.
 PcKey keyForAscii(uint8_t byte);
 
 // CSI [1;m] X and SS3 X with a letter X.
@@ -45,7 +48,8 @@ std::span<const SequenceKey> kittyFunctionalKeys();
 // The entry for a code, or no key.
 PcKey lookUp(std::span<const SequenceKey> table, uint32_t code);
 
-// The character a key types unshifted on a US keyboard, 0 for none.
-uint8_t unshiftedCharacter(uint8_t makeCode);
+// The printable character a key of the main block types unshifted on a US
+// keyboard, 0 for none.
+uint8_t unshiftedCharacter(MakeCode make);
 
 }  // namespace ta::term

@@ -181,9 +181,9 @@ bool ScreenRenderer::resendGap(int row, int column, std::string& out) {
   int bytes = 0;
   for (int i = 0; i < gap; ++i) {
     const Shown& cell = cells[i];
-    const bool penColours = cell.background == penBackground_ &&
-                            (cell.foreground == penForeground_ || isBlank(cell.glyph));
-    if (cell.glyph == 0 || mayBeWide(cell.glyph) || !penColours) return false;
+    const bool penColors = cell.background == penBackground_ &&
+                           (cell.foreground == penForeground_ || isBlank(cell.glyph));
+    if (cell.glyph == 0 || mayBeWide(cell.glyph) || !penColors) return false;
     bytes += glyphBytes(cell.glyph);
   }
   if (bytes > forwardBytes(gap)) return false;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/video_hardware.h"
-#include "term/terminal_colours.h"
+#include "term/terminal_colors.h"
 
 namespace ta::term {
 
@@ -21,7 +21,7 @@ class ScreenRenderer {
  public:
   enum class Layout : uint8_t { kFramed, kPlain, kTooSmall };
 
-  explicit ScreenRenderer(ColourMode mode) : mode_(mode) {}
+  explicit ScreenRenderer(ColorMode mode) : mode_(mode) {}
 
   // A new size repaints everything at the next frame.
   void setTerminalSize(int columns, int rows);
@@ -59,7 +59,7 @@ class ScreenRenderer {
   void writeCell(int row, int column, Shown cell, std::string& out);
   void eraseRun(int row, int column, int count, Shown blank, std::string& out);
 
-  ColourMode mode_;
+  ColorMode mode_;
   Layout layout_ = Layout::kTooSmall;
   int columns_ = 0;
   int rows_ = 0;

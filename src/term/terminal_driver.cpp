@@ -22,7 +22,7 @@ int msSince(const timespec& then) {
 
 }  // namespace
 
-TerminalDriver::TerminalDriver(TerminalSession& session, ColourMode mode)
+TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
     : session_(session), renderer_(mode) {
   // A read gives at most one event per byte, and one more for an expired
   // ESC: room for that now, so a burst of typing never grows the heap.
@@ -52,12 +52,8 @@ void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
-  Cell cells[kScreenCells];
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      cells[(row - 1) * kScreenColumns + column - 1] = pc.cell(row, column);
   std::string frame;
-  renderer_.render(cells, pc.borderColour(), frame);
+  renderer_.render(pc.cells(), pc.borderColor(), frame);
   if (!frame.empty()) session_.write(frame);
 }
 

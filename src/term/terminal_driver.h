@@ -19,7 +19,7 @@ namespace ta::term {
 
 class TerminalDriver final : public ta::sim::SimDriver {
  public:
-  TerminalDriver(TerminalSession& session, ColourMode mode);
+  TerminalDriver(TerminalSession& session, ColorMode mode);
 
   // Whatever the terminal holds now goes into the PC; a sequence cut at the
   // end is taken as complete, since nothing more is on its way.

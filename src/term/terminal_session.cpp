@@ -63,22 +63,32 @@ void onResize(int) {
   wake();
 }
 
-void writeRaw(const char* bytes, size_t length) {
+// Every write to the terminal: all of it, or false once the terminal has
+// gone. Only async-signal-safe calls, so the handlers use it too.
+bool writeAll(const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(kOut, bytes, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd p = {kOut, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
     bytes += n;
     length -= static_cast<size_t>(n);
   }
+  return true;
 }
 
-// Only async-signal-safe calls: write and tcsetattr.
-void restoreFromHandler() {
+// The one way back to the user's terminal: the kitty flags popped, the
+// normal screen and the cursor back, then the saved modes.
+void restoreTerminal() {
   if (gInProgramModes) {
-    if (gKittyPushed) writeRaw(kKittyPop, sizeof kKittyPop - 1);
-    writeRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
+    if (gKittyPushed) writeAll(kKittyPop, sizeof kKittyPop - 1);
+    writeAll(kLeaveScreen, sizeof kLeaveScreen - 1);
     gInProgramModes = 0;
+    gKittyPushed = 0;
   }
   if (gSavedValid) tcsetattr(kIn, TCSANOW, &gSaved);
 }
@@ -86,7 +96,7 @@ void restoreFromHandler() {
 // A crash: the terminal first, then the default action (a core dump), since
 // the signal stays blocked until the handler returns.
 void onFatal(int signo) {
-  restoreFromHandler();
+  restoreTerminal();
   signal(signo, SIG_DFL);
   raise(signo);
 }
@@ -160,22 +170,15 @@ void TerminalSession::enterProgramModes() {
 void TerminalSession::leaveProgramModes() {
   sigset_t held = handledSignals(), previous;
   sigprocmask(SIG_BLOCK, &held, &previous);
-  restoreFromHandler();
-  gKittyPushed = 0;
+  restoreTerminal();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalSession::end(const std::string& exitLines) {
   sigset_t held = handledSignals(), previous;
   sigprocmask(SIG_BLOCK, &held, &previous);
-  std::string bytes;
-  if (gKittyPushed) bytes += kKittyPop;
-  bytes += kLeaveScreen;
-  bytes += exitLines;
-  writeQuietly(bytes.data(), bytes.size());
-  gInProgramModes = 0;
-  gKittyPushed = 0;
-  if (gSavedValid) tcsetattr(kIn, TCSANOW, &gSaved);
+  restoreTerminal();
+  writeAll(exitLines.data(), exitLines.size());
   for (int s : kQuitSignals) signal(s, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGCONT, SIG_DFL);
@@ -194,26 +197,10 @@ void TerminalSession::pushKittyFlags() {
   gKittyPushed = 1;
 }
 
-bool TerminalSession::writeQuietly(const char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(kOut, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd p = {kOut, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void TerminalSession::write(const std::string& bytes) {
   sigset_t held = handledSignals(), previous;
   sigprocmask(SIG_BLOCK, &held, &previous);
-  const bool written = writeQuietly(bytes.data(), bytes.size());
+  const bool written = writeAll(bytes.data(), bytes.size());
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (!written) lost();
 }
@@ -285,8 +272,8 @@ void TerminalSession::dieOf(int signo) {
 }
 
 void TerminalSession::lost() {
-  gInProgramModes = 0;
-  if (gSavedValid) tcsetattr(kIn, TCSANOW, &gSaved);
+  gInProgramModes = 0;  // nothing to write to
+  restoreTerminal();
   _exit(1);
 }
 

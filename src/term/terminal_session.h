@@ -74,7 +74,6 @@ class TerminalSession {
  private:
   void enterProgramModes();
   void leaveProgramModes();
-  bool writeQuietly(const char* bytes, size_t length);
 
   bool typedAheadTranslatedCr_ = false;
 };

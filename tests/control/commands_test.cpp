@@ -1,17 +1,19 @@
 // The function-key commands: F1 clear and restart, F2 execute, F3 quit.
 #include <gtest/gtest.h>
 
-#include "control/program_run.h"
-#include "control/program_state.h"
+#include "control/control_state.h"
+#include "platform/bios_data_area.h"
+#include "support/pc_harness.h"
 
-namespace ta::testing {
+namespace ta::test {
 namespace {
 
 constexpr const char* kExecuting = "Executing Keyboard Buffer...";
 constexpr const char* kNiceDay = "Have a nice day!";
 
 void queueKeys(SimulatedPc& pc, int n) {
-  const uint8_t makes[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24};
+  const MakeCode makes[] = {M::A, M::B, M::C, M::D, M::E, M::F, M::G, M::H,
+                            M::I, M::J, M::K, M::L, M::M, M::N, M::O};
   for (int i = 0; i < n; ++i) pc.pressKey(makes[i % 15]);
 }
 
@@ -21,7 +23,7 @@ void expectExitScreen(const SimulatedPc& pc, const char* message) {
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(pc.cell(1, c).attribute, 0x0A) << "column " << c;
   EXPECT_EQ(rightTrimmed(screenText(pc, 1)), line);
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(rightTrimmed(screenText(pc, r)), "") << "row " << r;
-  EXPECT_EQ(pc.borderColour(), 0);
+  EXPECT_EQ(pc.borderColor(), 0);
   EXPECT_TRUE(pc.cursorVisible());
   EXPECT_EQ(pc.cursorRow(), 4);
   EXPECT_EQ(pc.cursorColumn(), 1);
@@ -29,7 +31,8 @@ void expectExitScreen(const SimulatedPc& pc, const char* message) {
 
 struct ExitCase {
   const char* name;
-  uint8_t make, modifiers;
+  MakeCode make;
+  uint8_t modifiers;
   int queued;
   const char* message;
   bool keysStay;
@@ -44,38 +47,38 @@ TEST_P(ExitCommands, EndTheProgramWithTheirScreen) {
   const std::string before = bufferBytes(pc);
   Script script;
   script.atIdle(1, Script::press(c.make, c.modifiers));
-  const sim::RunResult r = runProgramOn(pc, script);
+  const sim::RunResult r = runWholeProgram(pc, script);
   ASSERT_EQ(r.end, sim::RunEnd::kProgramEnded);
   EXPECT_EQ(r.exitStatus, 0);
   expectExitScreen(pc, c.message);
   if (c.keysStay) {
     EXPECT_EQ(bufferBytes(pc), before);  // every key still queued, the command key not among them
   } else {
-    EXPECT_EQ(pc.peek(0x41A), pc.peek(0x41C));
+    EXPECT_EQ(pc.peek(kHeadAddress), pc.peek(kTailAddress));
     EXPECT_TRUE(pc.readKey().empty());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ExitCommands,
-    ::testing::Values(ExitCase{"F2WithKeys", kMakeF2, 0, 3, kExecuting, true},
-                      ExitCase{"F2WithAFullBuffer", kMakeF2, 0, 15, kExecuting, true},
-                      ExitCase{"F2Empty", kMakeF2, 0, 0, kExecuting, true},
-                      ExitCase{"ShiftF2", kMakeF2, sim::kShift, 4, kExecuting, true},
-                      ExitCase{"CtrlF2", kMakeF2, sim::kCtrl, 4, kExecuting, true},
-                      ExitCase{"AltF2", kMakeF2, sim::kAlt, 4, kExecuting, true},
-                      ExitCase{"F3WithAFullBuffer", kMakeF3, 0, 15, kNiceDay, false},
-                      ExitCase{"F3Empty", kMakeF3, 0, 0, kNiceDay, false}),
+    ::testing::Values(ExitCase{"F2WithKeys", M::F2, 0, 3, kExecuting, true},
+                      ExitCase{"F2WithAFullBuffer", M::F2, 0, 15, kExecuting, true},
+                      ExitCase{"F2Empty", M::F2, 0, 0, kExecuting, true},
+                      ExitCase{"ShiftF2", M::F2, sim::kShift, 4, kExecuting, true},
+                      ExitCase{"CtrlF2", M::F2, sim::kCtrl, 4, kExecuting, true},
+                      ExitCase{"AltF2", M::F2, sim::kAlt, 4, kExecuting, true},
+                      ExitCase{"F3WithAFullBuffer", M::F3, 0, 15, kNiceDay, false},
+                      ExitCase{"F3Empty", M::F3, 0, 0, kNiceDay, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Commands, F2LeavesTheKeysForTheNextReaderInOrder) {
   SimulatedPc pc;
-  pc.pressKey(30, sim::kShift);
-  pc.pressKey(kMakeEnter);
-  pc.pressKey(kMakeUp);
+  pc.pressKey(M::A, sim::kShift);
+  pc.pressKey(M::Enter);
+  pc.pressKey(M::Up);
   Script script;
-  script.atIdle(1, Script::press(kMakeF2));
-  runProgramOn(pc, script);
+  script.atIdle(1, Script::press(M::F2));
+  runWholeProgram(pc, script);
   const KeyText a = pc.readKey(), enter = pc.readKey(), up = pc.readKey();
   EXPECT_EQ(a.bytes[0], 'A');
   EXPECT_EQ(enter.bytes[0], 13);
@@ -94,16 +97,16 @@ class ClearBuffer : public ::testing::TestWithParam<ClearCase> {};
 TEST_P(ClearBuffer, EmptiesAtTheOldTailAndRestarts) {
   SimulatedPc pc;
   queueKeys(pc, GetParam().queued);
-  const int oldTail = pc.peek(0x41C);
+  const int oldTail = pc.peek(kTailAddress);
   Script script;
-  script.atIdle(1, Script::press(kMakeF1));
-  const sim::RunResult r = runProgramOn(pc, script);
+  script.atIdle(1, Script::press(M::F1));
+  const sim::RunResult r = runWholeProgram(pc, script);
   EXPECT_EQ(r.end, sim::RunEnd::kIdle);
-  EXPECT_EQ(pc.peek(0x41A), oldTail);
-  EXPECT_EQ(pc.peek(0x41C), oldTail);
+  EXPECT_EQ(pc.peek(kHeadAddress), oldTail);
+  EXPECT_EQ(pc.peek(kTailAddress), oldTail);
   EXPECT_EQ(screenText(pc, 4, 17, 18), " 0");
   EXPECT_EQ(screenText(pc, 5, 33, 47), "Buffer is empty");
-  EXPECT_EQ(lastSeenTail, oldTail);
+  EXPECT_EQ(controlState.lastSeenTail, oldTail);
   // The keys' bytes stay in their slots and show as inactive rows.
   for (int slot = 1; slot <= GetParam().queued; ++slot) {
     EXPECT_EQ(screenText(pc, 6 + slot, 62, 69), "Inactive");
@@ -121,7 +124,7 @@ TEST(Commands, AKeyStoredAfterF1StaysQueuedAfterTheRestart) {
   SimulatedPc pc;
   queueKeys(pc, 2);
   Script script;
-  script.atIdle(1, Script::press(kMakeF1));
+  script.atIdle(1, Script::press(M::F1));
   // F1's first operation reads the tail; the next writes the head. A key
   // arriving in between lands where the head is set and stays queued.
   bool pressed = false;
@@ -135,7 +138,7 @@ TEST(Commands, AKeyStoredAfterF1StaysQueuedAfterTheRestart) {
       if (*reads == 0 && pc.functionKeys().held(1)) *reads = pc.tailReads();
       if (*reads != 0 && !*pressed && pc.tailReads() == *reads + 1) {
         *pressed = true;
-        pc.pressKey(kMakeB);
+        pc.pressKey(M::B);
       }
     }
     bool atIdle(SimulatedPc& pc, uint32_t k) override { return inner->atIdle(pc, k); }
@@ -143,10 +146,10 @@ TEST(Commands, AKeyStoredAfterF1StaysQueuedAfterTheRestart) {
   driver.inner = &script;
   driver.pressed = &pressed;
   driver.reads = &tailReadsAtF1;
-  runProgramOn(pc, driver);
+  runWholeProgram(pc, driver);
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(pc.peek(0x41A), 34);
-  EXPECT_EQ(pc.peek(0x41C), 36);
+  EXPECT_EQ(pc.peek(kHeadAddress), 34);
+  EXPECT_EQ(pc.peek(kTailAddress), 36);
   EXPECT_EQ(screenText(pc, 4, 17, 18), " 1");
 }
 
@@ -154,7 +157,7 @@ TEST(Commands, AKeyStoredAfterF1StaysQueuedAfterTheRestart) {
 // complete; F3 itself is held there.
 struct DuringQuitCase {
   const char* name;
-  uint8_t make;
+  MakeCode make;
   bool ends;
   int border;  // after the run
 };
@@ -166,7 +169,7 @@ TEST_P(DuringQuit, PressAfterTheFirstReads) {
   SimulatedPc pc;
   queueKeys(pc, 3);
   struct Driver final : sim::SimDriver {
-    uint8_t make;
+    MakeCode make = M::None;
     uint64_t quitStep = 0;
     bool pressed = false;
     void atStep(SimulatedPc& pc, uint64_t step) override {
@@ -178,17 +181,17 @@ TEST_P(DuringQuit, PressAfterTheFirstReads) {
     }
     bool atIdle(SimulatedPc& pc, uint32_t) override {
       if (quitStep == 0) {
-        pc.pressKey(kMakeF3);
+        pc.pressKey(M::F3);
         return true;
       }
       return false;
     }
   } driver;
   driver.make = c.make;
-  const sim::RunResult r = runProgramOn(pc, driver);
+  const sim::RunResult r = runWholeProgram(pc, driver);
   ASSERT_TRUE(driver.pressed);
   EXPECT_EQ(r.end == sim::RunEnd::kProgramEnded, c.ends);
-  EXPECT_EQ(pc.borderColour(), c.border);
+  EXPECT_EQ(pc.borderColor(), c.border);
   if (c.ends) expectExitScreen(pc, kNiceDay);
   if (!c.ends) {
     EXPECT_NE(rightTrimmed(screenText(pc, 1)), kNiceDay);
@@ -196,9 +199,9 @@ TEST_P(DuringQuit, PressAfterTheFirstReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, DuringQuit,
-                         ::testing::Values(DuringQuitCase{"F1Restarts", kMakeF1, false, 0},
-                                           DuringQuitCase{"F4ShowsHelp", kMakeF4, false, 1},
-                                           DuringQuitCase{"F3IsHeld", kMakeF3, true, 0}),
+                         ::testing::Values(DuringQuitCase{"F1Restarts", M::F1, false, 0},
+                                           DuringQuitCase{"F4ShowsHelp", M::F4, false, 1},
+                                           DuringQuitCase{"F3IsHeld", M::F3, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Commands, F2DuringTheQuitEndsWithItsOwnScreen) {
@@ -206,13 +209,13 @@ TEST(Commands, F2DuringTheQuitEndsWithItsOwnScreen) {
   queueKeys(pc, 15);
   Script script;
   script.atIdle(1, [](SimulatedPc& p) {
-    p.pressKey(kMakeF3);
-    p.pressKey(kMakeF2);  // delivered at the quit's first read
+    p.pressKey(M::F3);
+    p.pressKey(M::F2);  // delivered at the quit's first read
   });
-  runProgramOn(pc, script);
+  runWholeProgram(pc, script);
   expectExitScreen(pc, kExecuting);
-  EXPECT_EQ(pc.peek(0x41A), 30);  // nothing was drained
+  EXPECT_EQ(pc.peek(kHeadAddress), 30);  // nothing was drained
 }
 
 }  // namespace
-}  // namespace ta::testing
+}  // namespace ta::test

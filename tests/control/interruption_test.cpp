@@ -2,17 +2,17 @@
 // refresh, and leave nothing of the interrupted work behind.
 #include <gtest/gtest.h>
 
-#include "control/program_run.h"
-#include "control/program_state.h"
-#include "control/startup.h"
+#include "control/command_dispatch.h"
+#include "platform/bios_data_area.h"
+#include "support/pc_harness.h"
 
-namespace ta::testing {
+namespace ta::test {
 namespace {
 
 void queueThreeKeys(SimulatedPc& pc) {
-  pc.pressKey(kMakeA, sim::kShift);
-  pc.pressKey(kMakeEnter);
-  pc.pressKey(kMakeUp);
+  pc.pressKey(M::A, sim::kShift);
+  pc.pressKey(M::Enter);
+  pc.pressKey(M::Up);
 }
 
 // The steps up to the first idle: the start-up sequence and the first
@@ -21,17 +21,17 @@ uint64_t stepsToFirstIdle() {
   SimulatedPc pc;
   queueThreeKeys(pc);
   Script script;
-  return runProgramOn(pc, script).steps;
+  return runWholeProgram(pc, script).steps;
 }
 
 // The screen after a command taken up at the first idle, then `after`.
-std::string referenceScreen(uint8_t make, const Script::Action& after) {
+std::string referenceScreen(MakeCode make, const Script::Action& after) {
   SimulatedPc pc;
   queueThreeKeys(pc);
   Script script;
   script.atIdle(1, Script::press(make));
   if (after) script.atIdle(2, after);
-  runProgramOn(pc, script);
+  runWholeProgram(pc, script);
   return wholeScreen(pc);
 }
 
@@ -44,8 +44,8 @@ TEST(Interruption, F2AtEveryBoundaryEndsAtOnceLeavingTheBuffer) {
     queueThreeKeys(pc);
     const std::string before = bufferBytes(pc);
     Script script;
-    script.atStep(step, Script::press(kMakeF2));
-    const sim::RunResult r = runProgramOn(pc, script);
+    script.atStep(step, Script::press(M::F2));
+    const sim::RunResult r = runWholeProgram(pc, script);
     ASSERT_EQ(r.end, sim::RunEnd::kProgramEnded);
     ASSERT_LE(r.steps, step + 8) << "ended at once";
     ASSERT_EQ(rightTrimmed(screenText(pc, 1)), "Executing Keyboard Buffer...");
@@ -58,34 +58,34 @@ TEST(Interruption, F2AtEveryBoundaryEndsAtOnceLeavingTheBuffer) {
 
 TEST(Interruption, F4AtEveryBoundaryShowsHelpThenAFullyRedrawnDisplay) {
   const uint64_t last = stepsToFirstIdle();
-  const std::string expected = referenceScreen(kMakeF4, Script::press(kMakeF5));
+  const std::string expected = referenceScreen(M::F4, Script::press(M::F5));
   for (uint64_t step = 9; step <= last; ++step) {
     SCOPED_TRACE(::testing::Message() << "F4 at step " << step);
     SimulatedPc pc;
     queueThreeKeys(pc);
     Script script;
-    script.atStep(step, Script::press(kMakeF4));
+    script.atStep(step, Script::press(M::F4));
     script.atIdle(1, [](SimulatedPc& p) {
-      ASSERT_EQ(p.borderColour(), 1);
-      p.pressKey(kMakeF5);
+      ASSERT_EQ(p.borderColor(), 1);
+      p.pressKey(M::F5);
     });
-    runProgramOn(pc, script);
+    runWholeProgram(pc, script);
     ASSERT_EQ(wholeScreen(pc), expected);
   }
 }
 
 TEST(Interruption, F1AtEveryBoundaryRestartsEmptyAtTheOldTail) {
   const uint64_t last = stepsToFirstIdle();
-  const std::string expected = referenceScreen(kMakeF1, nullptr);
+  const std::string expected = referenceScreen(M::F1, nullptr);
   for (uint64_t step = 6; step <= last; ++step) {
     SCOPED_TRACE(::testing::Message() << "F1 at step " << step);
     SimulatedPc pc;
     queueThreeKeys(pc);
     Script script;
-    script.atStep(step, Script::press(kMakeF1));
-    runProgramOn(pc, script);
-    ASSERT_EQ(pc.peek(0x41A), 36);
-    ASSERT_EQ(pc.peek(0x41C), 36);
+    script.atStep(step, Script::press(M::F1));
+    runWholeProgram(pc, script);
+    ASSERT_EQ(pc.peek(kHeadAddress), 36);
+    ASSERT_EQ(pc.peek(kTailAddress), 36);
     ASSERT_EQ(wholeScreen(pc), expected);
   }
 }
@@ -114,7 +114,7 @@ TEST(Interruption, TenThousandCommandsKeepStackAndStateBounded) {
         EXPECT_EQ(bufferBytes(pc), stateAt112);
       }
       if (commands >= 10'000) return false;
-      const uint8_t makes[3] = {kMakeF4, kMakeB, kMakeF1};
+      const MakeCode makes[3] = {M::F4, M::B, M::F1};
       pc.pressKey(makes[commands % 3]);
       ++commands;
       return true;
@@ -129,4 +129,4 @@ TEST(Interruption, TenThousandCommandsKeepStackAndStateBounded) {
 }
 
 }  // namespace
-}  // namespace ta::testing
+}  // namespace ta::test

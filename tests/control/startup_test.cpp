@@ -1,11 +1,12 @@
 // Start-up, the polling loop and the delivery of function-key commands.
 #include <gtest/gtest.h>
 
-#include "buffer/buffer_model.h"
-#include "control/program_run.h"
-#include "control/program_state.h"
+#include "buffer/buffer_state.h"
+#include "control/control_state.h"
+#include "platform/bios_data_area.h"
+#include "support/pc_harness.h"
 
-namespace ta::testing {
+namespace ta::test {
 namespace {
 
 constexpr const char* kReady = "Ready for you to enter keystrokes or function keys.";
@@ -15,20 +16,20 @@ constexpr const char* kNiceDay = "Have a nice day!";
 TEST(PollLoop, FirstPassRefreshesAlsoWithAnEmptyBuffer) {
   SimulatedPc pc;
   Script script;
-  const sim::RunResult r = runProgramOn(pc, script);
+  const sim::RunResult r = runWholeProgram(pc, script);
   EXPECT_EQ(r.end, sim::RunEnd::kIdle);
   EXPECT_EQ(screenText(pc, 5, 33, 47), "Buffer is empty");
   EXPECT_EQ(screenText(pc, 24, 15, 65), kReady);
   EXPECT_EQ(screenText(pc, 4, 17, 18), " 0");
-  EXPECT_EQ(lastSeenTail, 30);
+  EXPECT_EQ(controlState.lastSeenTail, 30);
 }
 
 TEST(PollLoop, KeysQueuedBeforeTheStartShowAtTheFirstRefresh) {
   SimulatedPc pc;
-  pc.pressKey(kMakeA, sim::kShift);
-  pc.pressKey(kMakeEnter);
+  pc.pressKey(M::A, sim::kShift);
+  pc.pressKey(M::Enter);
   Script script;
-  runProgramOn(pc, script);
+  runWholeProgram(pc, script);
   EXPECT_EQ(screenText(pc, 2, 33, 34), "A.");
   EXPECT_EQ(screenText(pc, 4, 17, 18), " 2");
 }
@@ -39,7 +40,7 @@ class HeadMover final : public sim::SimDriver {
   void atStep(SimulatedPc&, uint64_t) override {}
   bool atIdle(SimulatedPc& pc, uint32_t) override {
     if (movedAtStep == 0) {
-      pc.poke(0x41A, 34);  // a key taken out behind the program's back
+      pc.poke(kHeadAddress, 34);  // a key taken out behind the program's back
       writesAfterMove = pc.screenWrites();
       movedAtStep = pc.steps();
       return true;
@@ -52,9 +53,9 @@ class HeadMover final : public sim::SimDriver {
 
 TEST(PollLoop, AMovementOfTheHeadAloneStartsNoRefresh) {
   SimulatedPc pc;
-  for (int i = 0; i < 3; ++i) pc.pressKey(kMakeA);
+  for (int i = 0; i < 3; ++i) pc.pressKey(M::A);
   HeadMover driver;
-  const sim::RunResult r = runProgramOn(pc, driver);
+  const sim::RunResult r = runWholeProgram(pc, driver);
   EXPECT_EQ(r.end, sim::RunEnd::kIdle);
   EXPECT_GT(r.steps, driver.movedAtStep + 9'000);
   EXPECT_EQ(pc.screenWrites(), driver.writesAfterMove);
@@ -63,7 +64,8 @@ TEST(PollLoop, AMovementOfTheHeadAloneStartsNoRefresh) {
 
 struct UnarmedCase {
   const char* name;
-  uint8_t make, modifiers;
+  MakeCode make;
+  uint8_t modifiers;
   int storedScan;
 };
 
@@ -75,33 +77,33 @@ TEST_P(UnarmedFunctionKeys, EnterTheBufferBeforeTheyAreArmedAndNeverAfter) {
   pc.pressKey(c.make, c.modifiers);  // before the program starts
   Script script;
   script.atStep(1, Script::press(c.make, c.modifiers));  // before F1 is armed
-  runProgramOn(pc, script);
-  EXPECT_EQ(pc.peek(0x41C), 34);
+  runWholeProgram(pc, script);
+  EXPECT_EQ(pc.peek(kTailAddress), 34);
   EXPECT_EQ(pc.peek(0x41F), c.storedScan);
   EXPECT_EQ(pc.peek(0x421), c.storedScan);
 
   // Armed now: the same press is a command, the buffer stays as it was.
   SimulatedPc again;
   Script armed;
-  armed.atIdle(1, Script::press(kMakeF2, c.modifiers));
-  const sim::RunResult r = runProgramOn(again, armed);
+  armed.atIdle(1, Script::press(M::F2, c.modifiers));
+  const sim::RunResult r = runWholeProgram(again, armed);
   EXPECT_EQ(r.end, sim::RunEnd::kProgramEnded);
-  EXPECT_EQ(again.peek(0x41C), 30);
+  EXPECT_EQ(again.peek(kTailAddress), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(PollLoop, UnarmedFunctionKeys,
-                         ::testing::Values(UnarmedCase{"F1", kMakeF1, sim::kNoModifier, 59},
-                                           UnarmedCase{"ShiftF2", kMakeF2, sim::kShift, 85},
-                                           UnarmedCase{"CtrlF3", kMakeF3, sim::kCtrl, 96},
-                                           UnarmedCase{"AltF4", kMakeF4, sim::kAlt, 107}),
+                         ::testing::Values(UnarmedCase{"F1", M::F1, sim::kNoModifier, 59},
+                                           UnarmedCase{"ShiftF2", M::F2, sim::kShift, 85},
+                                           UnarmedCase{"CtrlF3", M::F3, sim::kCtrl, 96},
+                                           UnarmedCase{"AltF4", M::F4, sim::kAlt, 107}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Events, APressOfAnArmedButUnboundKeyIsDeliveredOnceBound) {
   // installKeyTraps: steps 1-4 arm F1-F4, steps 5-8 bind them.
   SimulatedPc pc;
   Script script;
-  script.atStep(3, Script::press(kMakeF2));
-  const sim::RunResult r = runProgramOn(pc, script);
+  script.atStep(3, Script::press(M::F2));
+  const sim::RunResult r = runWholeProgram(pc, script);
   EXPECT_EQ(r.end, sim::RunEnd::kProgramEnded);
   EXPECT_EQ(r.steps > 6 && r.steps < 20, true) << r.steps;  // right after the binding
   EXPECT_EQ(rightTrimmed(screenText(pc, 1)), kExecuting);
@@ -111,18 +113,18 @@ TEST(Events, DeliveredOnePerBoundaryInPressOrder) {
   // Both keys are live while the other's command runs, so the second press
   // cuts into the first command at the very next boundary.
   struct Order {
-    uint8_t first, second;
+    MakeCode first, second;
     const char* message;
   };
-  for (const Order& o : {Order{kMakeF3, kMakeF2, kExecuting}, Order{kMakeF2, kMakeF3, kNiceDay}}) {
+  for (const Order& o : {Order{M::F3, M::F2, kExecuting}, Order{M::F2, M::F3, kNiceDay}}) {
     SimulatedPc pc;
-    pc.pressKey(kMakeA);
+    pc.pressKey(M::A);
     Script script;
     script.atIdle(1, [&](SimulatedPc& p) {
       p.pressKey(o.first);
       p.pressKey(o.second);
     });
-    const sim::RunResult r = runProgramOn(pc, script);
+    const sim::RunResult r = runWholeProgram(pc, script);
     EXPECT_EQ(r.end, sim::RunEnd::kProgramEnded);
     EXPECT_EQ(rightTrimmed(screenText(pc, 1)), o.message);
   }
@@ -132,17 +134,17 @@ TEST(Events, SeveralPressesOfAHeldKeyCountAsOne) {
   // F4 is held while help shows: three presses bring help back once.
   SimulatedPc pc;
   Script script;
-  script.atIdle(1, Script::press(kMakeF4));
+  script.atIdle(1, Script::press(M::F4));
   script.atIdle(2, [](SimulatedPc& p) {
-    for (int i = 0; i < 3; ++i) p.pressKey(kMakeF4);
-    p.pressKey(kMakeA);  // ends the wait; F4 is re-armed and delivered
+    for (int i = 0; i < 3; ++i) p.pressKey(M::F4);
+    p.pressKey(M::A);  // ends the wait; F4 is re-armed and delivered
   });
   script.atIdle(3, [](SimulatedPc& p) {
-    EXPECT_EQ(p.borderColour(), 1);  // help again
-    p.pressKey(kMakeA);
+    EXPECT_EQ(p.borderColor(), 1);  // help again
+    p.pressKey(M::A);
   });
-  runProgramOn(pc, script);
-  EXPECT_EQ(pc.borderColour(), 0);  // and not a third time
+  runWholeProgram(pc, script);
+  EXPECT_EQ(pc.borderColor(), 0);  // and not a third time
   EXPECT_EQ(screenText(pc, 24, 15, 65), kReady);
 }
 
@@ -153,11 +155,11 @@ TEST(ComputePointers, AKeyArrivingAfterTheSnapshotMakesAnotherPass) {
     void atStep(SimulatedPc& pc, uint64_t) override {
       if (!pressed && pc.tailReads() == 3) {
         pressed = true;
-        pc.pressKey(kMakeB);
+        pc.pressKey(M::B);
       }
       if (pressed && !seen && pc.tailReads() == 5) {
         seen = true;
-        lastSeenAfterSecondPass = lastSeenTail;
+        lastSeenAfterSecondPass = controlState.lastSeenTail;
         headFieldAtSecondPass = screenText(pc, 1, 19, 22);
       }
     }
@@ -167,14 +169,14 @@ TEST(ComputePointers, AKeyArrivingAfterTheSnapshotMakesAnotherPass) {
     std::string headFieldAtSecondPass;
   } driver;
   SimulatedPc pc;
-  pc.pressKey(kMakeA);
-  runProgramOn(pc, driver);
+  pc.pressKey(M::A);
+  runWholeProgram(pc, driver);
   EXPECT_TRUE(driver.seen);
   EXPECT_EQ(driver.lastSeenAfterSecondPass, 34);
   EXPECT_EQ(driver.headFieldAtSecondPass, "    ");  // still before the first refresh
-  EXPECT_EQ(bufferPointers.count, 2);
+  EXPECT_EQ(bufferState.pointers.count, 2);
   EXPECT_EQ(screenText(pc, 2, 33, 34), "ab");
 }
 
 }  // namespace
-}  // namespace ta::testing
+}  // namespace ta::test

@@ -1,11 +1,13 @@
 // The decoding of slots: glyphs, types, descriptions, and how each slot
 // stands to the pointers.
+#include "decode/keystroke_decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "buffer/buffer_model.h"
+#include "buffer/buffer_state.h"
 #include "decode/expected_key_names.h"
 #include "decode/slot_classification.h"
 #include "support/pc_harness.h"
@@ -128,7 +130,7 @@ TEST(DecodeKeystroke, WorkedExamples) {
 struct SlotExpectation {
   int slot;
   int rank;
-  int colour;
+  int color;
   char marker;
   const char* status;
   const char* comment;
@@ -143,7 +145,7 @@ struct PointerCase {
 
 class PointerExamples : public ::testing::TestWithParam<PointerCase> {};
 
-TEST_P(PointerExamples, ColourMarkerStatusAndComment) {
+TEST_P(PointerExamples, ColorMarkerStatusAndComment) {
   const PointerCase& c = GetParam();
   SimulatedPc pc;
   for (int i = 1; i <= 16; ++i) pc.poke(firstByteAddress(i), static_cast<uint8_t>('a' + i));
@@ -156,7 +158,7 @@ TEST_P(PointerExamples, ColourMarkerStatusAndComment) {
     for (int i = 1; i <= 16; ++i) {
       states[i] = slotState(i);
       infos[i] = decodeKeystroke(i);
-      ranks[i] = relativePosition[i];
+      ranks[i] = bufferState.relativePosition[i];
     }
   });
   for (int i = 1; i <= 16; ++i) {
@@ -171,7 +173,7 @@ TEST_P(PointerExamples, ColourMarkerStatusAndComment) {
       want = SlotExpectation{i, ranks[i], 10, ' ', "Queued", " "};
     }
     EXPECT_EQ(ranks[i], want.rank) << c.name << " slot " << i;
-    EXPECT_EQ(states[i].slotColor, want.colour) << c.name << " slot " << i;
+    EXPECT_EQ(states[i].slotColor, want.color) << c.name << " slot " << i;
     EXPECT_EQ(states[i].marker, want.marker) << c.name << " slot " << i;
     EXPECT_EQ(states[i].windowGlyph, 'a' + i) << c.name << " slot " << i;
     EXPECT_EQ(str(infos[i].status), want.status) << c.name << " slot " << i;

@@ -18,7 +18,7 @@ constexpr int kRow = 10, kColumn = 20;
 struct Printed {
   std::string before, field, after;
   int cursorColumn;
-  bool allInColour;
+  bool allInColor;
 };
 
 Printed printAt(int width, const std::function<void()>& print) {
@@ -33,10 +33,10 @@ Printed printAt(int width, const std::function<void()>& print) {
   p.field = screenText(pc, kRow, kColumn, kColumn + width - 1);
   p.after = screenText(pc, kRow, kColumn + width, kColumn + width);
   p.cursorColumn = pc.console().column();
-  p.allInColour = true;
+  p.allInColor = true;
   for (int c = kColumn; c < kColumn + width; ++c)
-    if (pc.cell(kRow, c).attribute != attributeOf(14, 0)) p.allInColour = false;
-  if (pc.cell(kRow, kColumn + width).attribute != attributeOf(7, 0)) p.allInColour = false;
+    if (pc.cell(kRow, c).attribute != attributeOf(14, 0)) p.allInColor = false;
+  if (pc.cell(kRow, kColumn + width).attribute != attributeOf(7, 0)) p.allInColor = false;
   return p;
 }
 
@@ -76,7 +76,7 @@ TEST(NumericField, RightAlignedInExactlyItsWidth) {
     EXPECT_EQ(p.field, c.shown) << c.width << " " << c.value;
     EXPECT_EQ(p.before + p.after, "  ") << c.width << " " << c.value;
     EXPECT_EQ(p.cursorColumn, kColumn + c.width) << c.width << " " << c.value;
-    EXPECT_TRUE(p.allInColour) << c.width << " " << c.value;
+    EXPECT_TRUE(p.allInColor) << c.width << " " << c.value;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(StringField, LeftAlignedPaddedOrCut) {
     EXPECT_EQ(p.field, c.shown) << c.width << " '" << c.text << "'";
     EXPECT_EQ(p.before + p.after, "  ") << c.width << " '" << c.text << "'";
     EXPECT_EQ(p.cursorColumn, kColumn + c.width) << c.text;
-    EXPECT_TRUE(p.allInColour) << c.text;
+    EXPECT_TRUE(p.allInColor) << c.text;
   }
 }
 

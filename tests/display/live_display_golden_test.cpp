@@ -3,10 +3,10 @@
 // that still hold keys already taken out.
 #include <gtest/gtest.h>
 
-#include "control/program_state.h"
 #include "control/startup.h"
 #include "decode/key_names.h"
 #include "display/frame.h"
+#include "platform/bios_data_area.h"
 #include "support/golden_screen.h"
 #include "support/pc_harness.h"
 
@@ -36,16 +36,16 @@ TEST(GoldenScreen, EmptyBufferAfterStart) {
 
 TEST(GoldenScreen, OneKey) {
   SimulatedPc pc;
-  pc.pressKey(kMakeA, kShift);
+  pc.pressKey(M::A, kShift);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "one_key"));
 }
 
 TEST(GoldenScreen, ThreeKeysCapitalAEnterCursorUp) {
   SimulatedPc pc;
-  pc.pressKey(kMakeA, kShift);
-  pc.pressKey(kMakeEnter);
-  pc.pressKey(kMakeUp);
+  pc.pressKey(M::A, kShift);
+  pc.pressKey(M::Enter);
+  pc.pressKey(M::Up);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "three_keys"));
 }
@@ -54,10 +54,10 @@ TEST(GoldenScreen, ThreeKeysCapitalAEnterCursorUp) {
 TEST(GoldenScreen, TailWrappedToTheRingStart) {
   SimulatedPc pc;
   emptyBufferAt(pc, 56);
-  pc.pressKey(kMakeLeftBracket, kShift);  // '{'
-  pc.pressKey(kMakeUp);
-  pc.pressKey(kMakeA, kCtrl);  // SOH
-  ASSERT_EQ(pc.peek(0x41C), 30);
+  pc.pressKey(M::LeftBracket, kShift);  // '{'
+  pc.pressKey(M::Up);
+  pc.pressKey(M::A, kCtrl);  // SOH
+  ASSERT_EQ(pc.peek(kTailAddress), 30);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "tail_wrapped"));
 }
@@ -71,7 +71,7 @@ TEST(GoldenScreen, WrappedBuffer) {
   pc.typeCharacter(201);  // double-line corner
   pc.typeCharacter(227);  // pi
   pc.typeCharacter(255);
-  ASSERT_EQ(pc.peek(0x41C), 34);
+  ASSERT_EQ(pc.peek(kTailAddress), 34);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "wrapped"));
 }
@@ -79,22 +79,22 @@ TEST(GoldenScreen, WrappedBuffer) {
 // Fifteen keys of every kind from slot 1; the sixteenth is refused.
 TEST(GoldenScreen, FullAtTheRingStart) {
   SimulatedPc pc;
-  pc.pressKey(kMakeA);
-  pc.pressKey(kMake1, kShift);  // '!'
-  pc.pressKey(kMake5);
-  pc.pressKey(kMakeSpace);
-  pc.pressKey(kMakeTab);
-  pc.pressKey(kMakeEnter);
-  pc.pressKey(kMakeEsc);
-  pc.pressKey(kMakeBackspace);
-  pc.pressKey(kMakeEnter, kCtrl);  // line feed
-  pc.pressKey(kMakeF5);
-  pc.pressKey(kMakeF6, kShift);
-  pc.pressKey(kMakeQ, kAlt);
-  pc.pressKey(kMakeHome);
-  pc.pressKey(kMakeF11);           // extended code 133, beyond the names
-  pc.pressKey(kMakeRight, kCtrl);  // "Ctrl-Cursor Right", cut to 14
-  pc.pressKey(kMakeZ);
+  pc.pressKey(M::A);
+  pc.pressKey(M::Digit1, kShift);  // '!'
+  pc.pressKey(M::Digit5);
+  pc.pressKey(M::Space);
+  pc.pressKey(M::Tab);
+  pc.pressKey(M::Enter);
+  pc.pressKey(M::Esc);
+  pc.pressKey(M::Backspace);
+  pc.pressKey(M::Enter, kCtrl);  // line feed
+  pc.pressKey(M::F5);
+  pc.pressKey(M::F6, kShift);
+  pc.pressKey(M::Q, kAlt);
+  pc.pressKey(M::Home);
+  pc.pressKey(M::F11);           // extended code 133, beyond the names
+  pc.pressKey(M::Right, kCtrl);  // "Ctrl-Cursor Right", cut to 14
+  pc.pressKey(M::Z);
   ASSERT_EQ(pc.beeps(), 1u);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "full_ring_start"));
@@ -105,11 +105,11 @@ TEST(GoldenScreen, FullAtTheRingStart) {
 TEST(GoldenScreen, FullWrapped) {
   SimulatedPc pc;
   emptyBufferAt(pc, 40);
-  const uint8_t keys[15][2] = {{20, kShift}, {35, 0}, {18, 0}, {57, 0}, {16, 0}, {22, 0},
-                               {23, 0},      {46, 0}, {37, 0}, {57, 0}, {48, 0}, {19, 0},
-                               {24, 0},      {17, 0}, {49, 0}};  // "The quick brown"
-  for (const auto& k : keys) pc.pressKey(k[0], k[1]);
-  ASSERT_EQ(pc.peek(0x41C), 38);
+  pc.pressKey(M::T, kShift);
+  const MakeCode keys[14] = {M::H,     M::E, M::Space, M::Q, M::U, M::I, M::C, M::K,
+                             M::Space, M::B, M::R,     M::O, M::W, M::N};  // "The quick brown"
+  for (MakeCode k : keys) pc.pressKey(k);
+  ASSERT_EQ(pc.peek(kTailAddress), 38);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "full_wrapped"));
 }
@@ -119,13 +119,13 @@ TEST(GoldenScreen, FullWrapped) {
 // keys stay in their slots, decoded, but inactive.
 TEST(GoldenScreen, InactiveSlotsStillHoldingOldKeys) {
   SimulatedPc pc;
-  pc.pressKey(kMakeH, kShift);
-  pc.pressKey(kMakeI);
-  pc.pressKey(kMake1, kShift);
+  pc.pressKey(M::H, kShift);
+  pc.pressKey(M::I);
+  pc.pressKey(M::Digit1, kShift);
   Script script;
   script.atIdle(1, [](SimulatedPc& p) {
-    p.poke(0x41A, p.peek(0x41C));
-    p.pressKey(kMakeX);
+    p.poke(kHeadAddress, p.peek(kTailAddress));
+    p.pressKey(M::X);
   });
   runWholeProgram(pc, script);
   EXPECT_TRUE(matchesGolden(pc, "inactive_old_keys"));

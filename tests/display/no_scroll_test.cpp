@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/program_state.h"
+#include "control/control_state.h"
 #include "control/startup.h"
 #include "display/frame.h"
 #include "support/pc_harness.h"

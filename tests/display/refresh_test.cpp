@@ -63,7 +63,7 @@ class PaintRecorder final : public sim::SimDriver {
 
 TEST(Refresh, PaintsInItsFixedOrder) {
   SimulatedPc pc;
-  pc.pressKey(kMakeA, sim::kShift);
+  pc.pressKey(M::A, sim::kShift);
   PaintRecorder recorder;
   runWholeProgram(pc, recorder);
   const std::vector<std::string> expected = {
@@ -86,7 +86,7 @@ class KeyDuringTable final : public sim::SimDriver {
   void atStep(SimulatedPc& pc, uint64_t) override {
     const int row = pc.console().row(), column = pc.console().column();
     if (!pressed && row == 7 && column == 17) {
-      pc.pressKey(48);  // 'b'
+      pc.pressKey(M::B);
       pressed = true;
     }
     // The ready message ends at column 66; only announceReady leaves the
@@ -109,7 +109,7 @@ class KeyDuringTable final : public sim::SimDriver {
 
 TEST(Refresh, AKeyArrivingMidWayShowsInTheTableFirstAndTheNextPassAgrees) {
   SimulatedPc pc;
-  pc.pressKey(kMakeA, sim::kShift);
+  pc.pressKey(M::A, sim::kShift);
   KeyDuringTable driver;
   runWholeProgram(pc, driver);
   ASSERT_TRUE(driver.captured);
@@ -125,8 +125,8 @@ TEST(Refresh, AKeyArrivingMidWayShowsInTheTableFirstAndTheNextPassAgrees) {
   // The moved tail brings a second pass, after which the screen is that of
   // both keys typed before the start.
   SimulatedPc reference;
-  reference.pressKey(kMakeA, sim::kShift);
-  reference.pressKey(48);
+  reference.pressKey(M::A, sim::kShift);
+  reference.pressKey(M::B);
   runWholeProgram(reference);
   EXPECT_EQ(renderScreen(pc), renderScreen(reference));
   EXPECT_NE(driver.afterFirstRefresh, renderScreen(reference));
@@ -136,16 +136,16 @@ TEST(Refresh, AKeyArrivingMidWayShowsInTheTableFirstAndTheNextPassAgrees) {
 // on, the display settles on the same screen.
 TEST(Refresh, SettlesWhereverTheKeyLands) {
   SimulatedPc reference;
-  reference.pressKey(kMakeA, sim::kShift);
-  reference.pressKey(kMakeEnter);
+  reference.pressKey(M::A, sim::kShift);
+  reference.pressKey(M::Enter);
   const sim::RunResult first = runWholeProgram(reference);
   const std::string settled = renderScreen(reference);
 
   for (uint64_t step = 1; step <= first.steps; ++step) {
     SimulatedPc pc;
-    pc.pressKey(kMakeA, sim::kShift);
+    pc.pressKey(M::A, sim::kShift);
     Script script;
-    script.atStep(step, Script::press(kMakeEnter));
+    script.atStep(step, Script::press(M::Enter));
     runWholeProgram(pc, script);
     ASSERT_EQ(renderScreen(pc), settled) << "key at step " << step;
   }

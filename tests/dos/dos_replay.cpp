@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "control/startup.h"
+#include "control/command_dispatch.h"
 #include "platform/sim/bios_key_table.h"
-#include "platform/sim/script.h"
-#include "platform/sim/simulated_pc.h"
 #include "screen_files.h"
+#include "support/pc_harness.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ using ta::dostest::Screen;
 
 struct Key {
   std::string name;
-  uint8_t makeCode;
+  ta::MakeCode makeCode;
   uint8_t modifiers;
 };
 
@@ -57,7 +56,7 @@ bool readKeys(const std::string& path, std::vector<Key>& keys) {
     std::string name, make, modifiers;
     if (!(fields >> name >> make >> modifiers)) return false;
     keys.push_back(
-        Key{name, static_cast<uint8_t>(std::stoi(make, nullptr, 0)), modifierBits(modifiers)});
+        Key{name, static_cast<ta::MakeCode>(std::stoi(make, nullptr, 0)), modifierBits(modifiers)});
   }
   return true;
 }
@@ -88,7 +87,7 @@ class ReplayDriver final : public ta::sim::SimDriver {
     screens.push_back(screenOf(pc));
     if (next_ < keys_.size()) {
       const Key& key = keys_[next_++];
-      ta::sim::Script::press(key.makeCode, key.modifiers)(pc);
+      ta::test::Script::press(key.makeCode, key.modifiers)(pc);
     }
     return true;
   }
@@ -176,10 +175,10 @@ std::string storedText(bool stores, unsigned character, unsigned scan) {
 // What one survey press leaves in the buffer on the simulated PC. Alt with a
 // pad digit is a numeric entry: the press stores nothing, and Alt going up
 // stores the number typed with scan code 0 (nothing for 0).
-ta::sim::StoredKey surveyExpects(uint8_t makeCode, uint8_t modifiers) {
+ta::sim::StoredKey surveyExpects(ta::MakeCode makeCode, uint8_t modifiers) {
   const ta::sim::StoredKey pressed = ta::sim::biosKeyFor(makeCode, modifiers);
   const uint8_t digit = ta::sim::biosKeyFor(makeCode, ta::sim::kShift).character;
-  const bool padDigit = makeCode >= 71 && digit >= '0' && digit <= '9';
+  const bool padDigit = makeCode >= ta::MakeCode::Home && digit >= '0' && digit <= '9';
   if (!(modifiers & ta::sim::kAlt) || !padDigit || pressed.stores()) return pressed;
   return ta::sim::StoredKey{static_cast<uint8_t>(digit - '0'), 0};
 }
@@ -207,8 +206,8 @@ int table(const std::string& surveyPath) {
       std::printf("bad survey line: %s\n", line.c_str());
       return 2;
     }
-    const ta::sim::StoredKey expected =
-        surveyExpects(static_cast<uint8_t>(std::stoi(make, nullptr, 0)), modifierBits(modifiers));
+    const ta::sim::StoredKey expected = surveyExpects(
+        static_cast<ta::MakeCode>(std::stoi(make, nullptr, 0)), modifierBits(modifiers));
     const std::string measured =
         measuredStores ? storedText(true, static_cast<unsigned>(std::stoul(character, nullptr, 16)),
                                     static_cast<unsigned>(std::stoul(scan, nullptr, 16)))

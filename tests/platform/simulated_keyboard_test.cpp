@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard_data_area.h"
-#include "platform/sim/simulated_pc.h"
+#include "support/pc_harness.h"
 
-namespace ta::sim {
+namespace ta::test {
 namespace {
 
 int head(const SimulatedPc& pc) {
@@ -17,7 +17,7 @@ std::pair<int, int> slotAt(const SimulatedPc& pc, int offset) {
 }
 
 struct StoreCase {
-  uint8_t make;
+  MakeCode make;
   uint8_t modifiers;
   int character, scan;
 };
@@ -35,27 +35,32 @@ TEST_P(BiosStores, TheTwoBytesOfAKeyPress) {
 INSTANTIATE_TEST_SUITE_P(
     SimulatedPc, BiosStores,
     ::testing::Values(
-        StoreCase{30, kNoModifier, 97, 30}, StoreCase{30, kShift, 65, 30},
-        StoreCase{30, kCtrl, 1, 30}, StoreCase{30, kAlt, 0, 30}, StoreCase{59, kNoModifier, 0, 59},
-        StoreCase{59, kShift, 0, 84}, StoreCase{59, kCtrl, 0, 94}, StoreCase{59, kAlt, 0, 104},
-        StoreCase{75, kNoModifier, 0, 75}, StoreCase{75, kCtrl, 0, 115},
-        StoreCase{87, kNoModifier, 0, 133}, StoreCase{3, kCtrl, 0, 3}, StoreCase{7, kCtrl, 30, 7},
-        StoreCase{12, kCtrl, 31, 12}, StoreCase{28, kNoModifier, 13, 28},
-        StoreCase{14, kNoModifier, 8, 14}, StoreCase{15, kShift, 0, 15},
-        StoreCase{1, kNoModifier, 27, 1}, StoreCase{57, kNoModifier, 32, 57},
-        StoreCase{2, kAlt, 0, 120}, StoreCase{13, kAlt, 0, 131}, StoreCase{73, kCtrl, 0, 132},
-        StoreCase{43, kCtrl, 28, 43}, StoreCase{27, kCtrl, 29, 27}, StoreCase{68, kAlt, 0, 113},
+        StoreCase{M::A, kNoModifier, 97, 30}, StoreCase{M::A, kShift, 65, 30},
+        StoreCase{M::A, kCtrl, 1, 30}, StoreCase{M::A, kAlt, 0, 30},
+        StoreCase{M::F1, kNoModifier, 0, 59}, StoreCase{M::F1, kShift, 0, 84},
+        StoreCase{M::F1, kCtrl, 0, 94}, StoreCase{M::F1, kAlt, 0, 104},
+        StoreCase{M::Left, kNoModifier, 0, 75}, StoreCase{M::Left, kCtrl, 0, 115},
+        StoreCase{M::F11, kNoModifier, 0, 133}, StoreCase{M::Digit2, kCtrl, 0, 3},
+        StoreCase{M::Digit6, kCtrl, 30, 7}, StoreCase{M::Minus, kCtrl, 31, 12},
+        StoreCase{M::Enter, kNoModifier, 13, 28}, StoreCase{M::Backspace, kNoModifier, 8, 14},
+        StoreCase{M::Tab, kShift, 0, 15}, StoreCase{M::Esc, kNoModifier, 27, 1},
+        StoreCase{M::Space, kNoModifier, 32, 57}, StoreCase{M::Digit1, kAlt, 0, 120},
+        StoreCase{M::Equals, kAlt, 0, 131}, StoreCase{M::PgUp, kCtrl, 0, 132},
+        StoreCase{M::Backslash, kCtrl, 28, 43}, StoreCase{M::RightBracket, kCtrl, 29, 27},
+        StoreCase{M::F10, kAlt, 0, 113},
         // Alt wins over Ctrl and Shift, Ctrl over Shift.
-        StoreCase{30, kCtrl | kShift, 1, 30}, StoreCase{30, kAlt | kCtrl | kShift, 0, 30},
+        StoreCase{M::A, kCtrl | kShift, 1, 30}, StoreCase{M::A, kAlt | kCtrl | kShift, 0, 30},
         // Keys only the enhanced keyboard's extended read hands out: 0xF0.
-        StoreCase{1, kAlt, 0xF0, 1}, StoreCase{14, kAlt, 0xF0, 14}, StoreCase{26, kAlt, 0xF0, 26},
-        StoreCase{27, kAlt, 0xF0, 27}, StoreCase{39, kAlt, 0xF0, 39}, StoreCase{41, kAlt, 0xF0, 41},
-        StoreCase{43, kAlt, 0xF0, 43}, StoreCase{53, kAlt, 0xF0, 53}, StoreCase{55, kAlt, 0xF0, 55},
-        StoreCase{74, kAlt, 0xF0, 74}, StoreCase{78, kAlt, 0xF0, 78},
-        StoreCase{76, kNoModifier, 0xF0, 76},
+        StoreCase{M::Esc, kAlt, 0xF0, 1}, StoreCase{M::Backspace, kAlt, 0xF0, 14},
+        StoreCase{M::LeftBracket, kAlt, 0xF0, 26}, StoreCase{M::RightBracket, kAlt, 0xF0, 27},
+        StoreCase{M::Semicolon, kAlt, 0xF0, 39}, StoreCase{M::Grave, kAlt, 0xF0, 41},
+        StoreCase{M::Backslash, kAlt, 0xF0, 43}, StoreCase{M::Slash, kAlt, 0xF0, 53},
+        StoreCase{M::PadStar, kAlt, 0xF0, 55}, StoreCase{M::PadMinus, kAlt, 0xF0, 74},
+        StoreCase{M::PadPlus, kAlt, 0xF0, 78}, StoreCase{M::Pad5, kNoModifier, 0xF0, 76},
         // Alt-Space stays a space; the enhanced codes of the pad and the 102nd key.
-        StoreCase{57, kAlt, 32, 57}, StoreCase{55, kCtrl, 0, 150}, StoreCase{76, kCtrl, 0, 143},
-        StoreCase{86, kShift, '|', 86}, StoreCase{87, kAlt, 0, 139}));
+        StoreCase{M::Space, kAlt, 32, 57}, StoreCase{M::PadStar, kCtrl, 0, 150},
+        StoreCase{M::Pad5, kCtrl, 0, 143}, StoreCase{M::Extra102, kShift, '|', 86},
+        StoreCase{M::F11, kAlt, 0, 139}));
 
 // Combinations the BIOS has no code for. Alt with a pad digit stores
 // nothing on the press: the number is stored when Alt goes up.
@@ -69,18 +74,18 @@ TEST_P(BiosStoresNothing, TheTailStays) {
   EXPECT_EQ(pc.beeps(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SimulatedPc, BiosStoresNothing,
-                         ::testing::Values(StoreCase{15, kAlt, 0, 0}, StoreCase{86, kCtrl, 0, 0},
-                                           StoreCase{86, kAlt, 0, 0}, StoreCase{39, kCtrl, 0, 0},
-                                           StoreCase{13, kCtrl, 0, 0}, StoreCase{71, kAlt, 0, 0},
-                                           StoreCase{82, kAlt, 0, 0}, StoreCase{83, kAlt, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    SimulatedPc, BiosStoresNothing,
+    ::testing::Values(StoreCase{M::Tab, kAlt, 0, 0}, StoreCase{M::Extra102, kCtrl, 0, 0},
+                      StoreCase{M::Extra102, kAlt, 0, 0}, StoreCase{M::Semicolon, kCtrl, 0, 0},
+                      StoreCase{M::Equals, kCtrl, 0, 0}, StoreCase{M::Home, kAlt, 0, 0},
+                      StoreCase{M::Ins, kAlt, 0, 0}, StoreCase{M::Del, kAlt, 0, 0}));
 
 TEST(SimulatedPc, ModifierKeysAloneStoreNothing) {
   SimulatedPc pc;
-  for (uint8_t make :
-       {kMakeLeftShift, kMakeRightShift, kMakeCtrl, kMakeAlt, kMakeCapsLock, kMakeNumLock})
+  for (MakeCode make : {M::LeftShift, M::RightShift, M::Ctrl, M::Alt, M::CapsLock, M::NumLock})
     pc.pressKey(make);
-  pc.pressKey(2, kCtrl);  // Ctrl-1 has no code
+  pc.pressKey(M::Digit1, kCtrl);  // Ctrl-1 has no code
   EXPECT_EQ(tail(pc), 30);
 }
 
@@ -88,12 +93,12 @@ TEST(SimulatedPc, TheRingWrapsFrom60To30AndRefusesTheSixteenthKey) {
   SimulatedPc pc;
   pc.poke(kHeadAddress, 56);
   pc.poke(kTailAddress, 56);
-  for (int i = 0; i < 14; ++i) pc.pressKey(30);
+  for (int i = 0; i < 14; ++i) pc.pressKey(M::A);
   EXPECT_EQ(tail(pc), 52);  // 56, 58, 60, 30 ... 50 hold keys
   EXPECT_EQ(pc.beeps(), 0u);
-  pc.pressKey(48);  // 15th: the buffer is full after it
+  pc.pressKey(M::B);  // 15th: the buffer is full after it
   EXPECT_EQ(tail(pc), 54);
-  pc.pressKey(46);
+  pc.pressKey(M::C);
   EXPECT_EQ(tail(pc), 54);
   EXPECT_EQ(pc.beeps(), 1u);
   EXPECT_EQ(slotAt(pc, 54).first, 0);  // nothing stored in the tail slot
@@ -108,17 +113,17 @@ TEST(SimulatedPc, AltNumericPadEntryStoresTheCharacterWithScanCodeZero) {
 TEST(SimulatedPc, ArmedFunctionKeysNeverReachTheBuffer) {
   SimulatedPc pc;
   pc.functionKeys().arm(2);
-  for (uint8_t mods : {kNoModifier, kShift, kCtrl, kAlt}) pc.pressKey(60, mods);
+  for (uint8_t mods : {kNoModifier, kShift, kCtrl, kAlt}) pc.pressKey(M::F2, mods);
   EXPECT_EQ(tail(pc), 30);
   EXPECT_TRUE(pc.functionKeys().pending(2));
-  pc.pressKey(61);  // F3 is not armed
+  pc.pressKey(M::F3);  // F3 is not armed
   EXPECT_EQ(slotAt(pc, 30), std::make_pair(0, 61));
 }
 
 TEST(SimulatedPc, ReadKeyRemovesTheOldestKeystroke) {
   SimulatedPc pc;
-  pc.pressKey(30, kShift);
-  pc.pressKey(72);
+  pc.pressKey(M::A, kShift);
+  pc.pressKey(M::Up);
   KeyText k = pc.readKey();
   ASSERT_EQ(k.length, 1);
   EXPECT_EQ(k.bytes[0], 'A');
@@ -134,8 +139,8 @@ TEST(SimulatedPc, CtrlBreakEmptiesTheRingQueuesZeroZeroAndReadsAsCharacter3) {
   SimulatedPc pc;
   pc.poke(kHeadAddress, 44);
   pc.poke(kTailAddress, 44);
-  pc.pressKey(30);
-  pc.pressKey(31);
+  pc.pressKey(M::A);
+  pc.pressKey(M::S);
   pc.pressCtrlBreak();
   EXPECT_EQ(head(pc), 30);
   EXPECT_EQ(tail(pc), 32);
@@ -152,7 +157,7 @@ TEST(SimulatedPc, CtrlBreakEmptiesTheRingQueuesZeroZeroAndReadsAsCharacter3) {
 
 TEST(SimulatedPc, CtrlScrollLockIsCtrlBreak) {
   SimulatedPc pc;
-  pc.pressKey(kMakeScrollLock, kCtrl);
+  pc.pressKey(M::ScrollLock, kCtrl);
   EXPECT_EQ(tail(pc), 32);
   EXPECT_EQ(pc.readKey().bytes[0], 3);
 }
@@ -161,10 +166,10 @@ TEST(SimulatedPc, GarbagePointersNeverWriteOutsideTheDataArea) {
   SimulatedPc pc;
   pc.poke(kHeadAddress, 0);
   pc.poke(kTailAddress, 255);
-  pc.pressKey(30);  // must not crash; the byte past 0x4FF does not exist
+  pc.pressKey(M::A);  // must not crash; the byte past 0x4FF does not exist
   EXPECT_EQ(pc.peek(0x4FF), 97);
   EXPECT_EQ(pc.peek(0x500), 0);
 }
 
 }  // namespace
-}  // namespace ta::sim
+}  // namespace ta::test

@@ -37,7 +37,7 @@ TEST_F(TextConsoleTest, StartHidesTheCursorAndClearsInWhiteOnBlack) {
   EXPECT_EQ(console.column(), 1);
 }
 
-TEST_F(TextConsoleTest, ClearScreenUsesTheCurrentColours) {
+TEST_F(TextConsoleTest, ClearScreenUsesTheCurrentColors) {
   console.setColors(10, 1);
   console.clearScreen();
   for (int r = 1; r <= 25; ++r)
@@ -130,13 +130,13 @@ TEST_F(TextConsoleTest, MoveCursorCanKeepTheRow) {
   EXPECT_EQ(console.column(), 40);
 }
 
-TEST_F(TextConsoleTest, ColoursAndBorder) {
+TEST_F(TextConsoleTest, ColorsAndBorder) {
   console.setColors(14, 2, 1);
   console.printField("y");
   EXPECT_EQ(pc.cell(1, 1).attribute, attributeOf(14, 2));
-  EXPECT_EQ(pc.borderColour(), 1);
+  EXPECT_EQ(pc.borderColor(), 1);
   console.setColors(3, 0);  // border kept
-  EXPECT_EQ(pc.borderColour(), 1);
+  EXPECT_EQ(pc.borderColor(), 1);
 }
 
 TEST_F(TextConsoleTest, FinishEndsTheLineAndShowsTheCursorThere) {

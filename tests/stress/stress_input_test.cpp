@@ -16,7 +16,7 @@ namespace {
 
 using term::InputEvent;
 
-constexpr uint8_t kMakeF1 = 59, kMakeF2 = 60, kMakeF3 = 61, kMakeF4 = 62;
+using M = MakeCode;
 
 struct Case {
   size_t length;
@@ -37,7 +37,7 @@ std::vector<InputEvent> decodeInChunks(const std::string& bytes, size_t chunk) {
   return events;
 }
 
-bool isKey(const InputEvent& e, uint8_t make) {
+bool isKey(const InputEvent& e, MakeCode make) {
   return e.kind == InputEvent::Kind::kKey && e.makeCode == make;
 }
 
@@ -49,7 +49,7 @@ TEST(StressInput, NeverHoldsF2OrF3HoweverItIsRead) {
     for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, c.length}) {
       const std::vector<InputEvent> events = decodeInChunks(in.bytes, chunk);
       const auto f2OrF3 = std::count_if(events.begin(), events.end(), [](const InputEvent& e) {
-        return isKey(e, kMakeF2) || isKey(e, kMakeF3);
+        return isKey(e, M::F2) || isKey(e, M::F3);
       });
       EXPECT_EQ(f2OrF3, 0) << "seed " << c.seed << ", reads of " << chunk;
     }
@@ -62,13 +62,14 @@ TEST(StressInput, EveryF4IsFollowedByAKeyAndF1Comes) {
     const std::vector<InputEvent> events = decodeInChunks(in.bytes, 4096);
     size_t f1 = 0, f4 = 0;
     for (size_t i = 0; i < events.size(); ++i) {
-      if (isKey(events[i], kMakeF1)) ++f1;
-      if (!isKey(events[i], kMakeF4)) continue;
+      if (isKey(events[i], M::F1)) ++f1;
+      if (!isKey(events[i], M::F4)) continue;
       ++f4;
       // The last F4 may sit at the very end, its key cut off by the length.
       if (i + 1 == events.size()) continue;
       const InputEvent& next = events[i + 1];
-      EXPECT_TRUE(next.kind == InputEvent::Kind::kKey && next.makeCode >= 16 && next.makeCode <= 50)
+      EXPECT_TRUE(next.kind == InputEvent::Kind::kKey && next.makeCode >= M::Q &&
+                  next.makeCode <= M::M)
           << "seed " << c.seed << ": the event after F4 number " << f4 << " is no letter";
     }
     EXPECT_GT(f1, 0u) << c.seed;

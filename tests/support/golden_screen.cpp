@@ -120,7 +120,7 @@ std::string renderScreen(const sim::SimulatedPc& pc) {
       out << hexDigit(backgroundOf(pc.cell(r, c).attribute));
     out << "|\n";
   }
-  out << "border: " << static_cast<int>(pc.borderColour()) << "\n";
+  out << "border: " << static_cast<int>(pc.borderColor()) << "\n";
   out << "cursor: " << (pc.cursorVisible() ? "shown" : "hidden") << ", console at row "
       << pc.console().row() << ", column " << pc.console().column() << "\n";
   return out.str();

@@ -1,8 +1,9 @@
 #include "support/pc_harness.h"
 
+#include "buffer/buffer_state.h"
+#include "control/command_dispatch.h"
 #include "control/program_state.h"
-#include "control/startup.h"
-#include "platform/keyboard_data_area.h"
+#include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
 namespace ta::test {
@@ -12,7 +13,7 @@ namespace {
 const std::function<void()>* currentBody = nullptr;
 
 // A driver that only stops the run once the program idles.
-class StopWhenIdle final : public sim::SimDriver {
+class StopWhenIdle final : public SimDriver {
  public:
   void atStep(SimulatedPc&, uint64_t) override {}
   bool atIdle(SimulatedPc&, uint32_t) override { return false; }
@@ -28,24 +29,23 @@ void piecesEntry() {
 
 }  // namespace
 
-sim::RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body,
-                         sim::SimDriver& driver) {
+RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body, SimDriver& driver) {
   currentBody = &body;
-  const sim::RunResult result = pc.run(&piecesEntry, driver);
+  const RunResult result = pc.run(&piecesEntry, driver);
   currentBody = nullptr;
   return result;
 }
 
-sim::RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body) {
+RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body) {
   StopWhenIdle driver;
   return runPieces(pc, body, driver);
 }
 
-sim::RunResult runWholeProgram(SimulatedPc& pc, sim::SimDriver& driver) {
+RunResult runWholeProgram(SimulatedPc& pc, SimDriver& driver) {
   return pc.run(&ta::runProgram, driver);
 }
 
-sim::RunResult runWholeProgram(SimulatedPc& pc) {
+RunResult runWholeProgram(SimulatedPc& pc) {
   StopWhenIdle driver;
   return runWholeProgram(pc, driver);
 }
@@ -56,13 +56,35 @@ void emptyBufferAt(SimulatedPc& pc, uint8_t offset) {
 }
 
 void setPointers(int16_t head, int16_t tail) {
-  bufferPointers = derivePointers(BufferSnapshot{head, tail});
+  bufferState.pointers = derivePointers(BufferSnapshot{head, tail});
   computeRelativePositions();
 }
 
 std::string screenText(const SimulatedPc& pc, int row, int from, int to) {
   std::string s;
   for (int c = from; c <= to; ++c) s += static_cast<char>(pc.cell(row, c).character);
+  return s;
+}
+
+std::string rightTrimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string wholeScreen(const SimulatedPc& pc) {
+  std::string s;
+  for (int i = 0; i < kScreenCells; ++i) {
+    s += static_cast<char>(pc.cells()[i].character);
+    s += static_cast<char>(pc.cells()[i].attribute);
+  }
+  s += static_cast<char>(pc.borderColor());
+  return s;
+}
+
+std::string bufferBytes(const SimulatedPc& pc) {
+  std::string s;
+  for (uint16_t a = kHeadAddress; a < kFirstSlotAddress + 2 * kSlotCount; ++a)
+    s += static_cast<char>(pc.peek(a));
   return s;
 }
 

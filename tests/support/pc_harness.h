@@ -1,32 +1,37 @@
-// Running pieces of the program, or all of it, on a simulated PC.
+// Running pieces of the program, or all of it, on a simulated PC, and
+// reading back what it left.
 #pragma once
 #include <stdint.h>
 
 #include <functional>
 #include <string>
 
-#include "buffer/buffer_model.h"
-#include "platform/sim/script.h"
+#include "platform/make_codes.h"
 #include "platform/sim/simulated_pc.h"
+#include "support/script.h"
 
 namespace ta::test {
 
-using sim::Script;
+using sim::kAlt;
+using sim::kCtrl;
+using sim::kNoModifier;
+using sim::kShift;
+using sim::RunEnd;
+using sim::RunResult;
+using sim::SimDriver;
 using sim::SimulatedPc;
-
-using namespace ta::sim;  // the make codes
+using M = MakeCode;
 
 // Runs `body` as the program would run: platform installed, every platform
 // call a step the driver sees. The run ends when body has returned and the
 // program idles (or when the driver says so). Program state is back at its
 // start-up values before body starts.
-sim::RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body);
-sim::RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body,
-                         sim::SimDriver& driver);
+RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body);
+RunResult runPieces(SimulatedPc& pc, const std::function<void()>& body, SimDriver& driver);
 
 // The whole program, from its entry, until it idles with the script used up.
-sim::RunResult runWholeProgram(SimulatedPc& pc, sim::SimDriver& driver);
-sim::RunResult runWholeProgram(SimulatedPc& pc);
+RunResult runWholeProgram(SimulatedPc& pc, SimDriver& driver);
+RunResult runWholeProgram(SimulatedPc& pc);
 
 // Puts the buffer where a test wants it before the run: head and tail both at
 // `offset`, so the keys pressed next fill the ring from there.
@@ -38,5 +43,11 @@ void setPointers(int16_t head, int16_t tail);
 
 // The characters of columns from..to of a row, as bytes.
 std::string screenText(const SimulatedPc& pc, int row, int from = 1, int to = 80);
+std::string rightTrimmed(std::string s);
+// Every cell, characters and attributes, and the border: equal strings are
+// equal screens.
+std::string wholeScreen(const SimulatedPc& pc);
+// The bytes of the data area the program looks at: head, tail, the slots.
+std::string bufferBytes(const SimulatedPc& pc);
 
 }  // namespace ta::test

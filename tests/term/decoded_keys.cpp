@@ -2,7 +2,7 @@
 
 #include "platform/sim/bios_key_table.h"
 
-namespace ta::term::testing {
+namespace ta::test {
 
 std::string describe(const std::vector<InputEvent>& events) {
   std::string s;
@@ -61,7 +61,7 @@ std::string pressesFor(const std::string& bytes) {
       s += describe({e});
       continue;
     }
-    s += std::to_string(e.makeCode);
+    s += std::to_string(codeOf(e.makeCode));
     if (e.modifiers != 0) s += '+';
     if (e.modifiers & ta::sim::kShift) s += 'S';
     if (e.modifiers & ta::sim::kCtrl) s += 'C';
@@ -70,4 +70,4 @@ std::string pressesFor(const std::string& bytes) {
   return s;
 }
 
-}  // namespace ta::term::testing
+}  // namespace ta::test

@@ -7,7 +7,10 @@
 
 #include "term/key_decoder.h"
 
-namespace ta::term::testing {
+namespace ta::test {
+
+using term::InputEvent;
+using term::KeyDecoder;
 
 std::string describe(const std::vector<InputEvent>& events);
 
@@ -19,4 +22,4 @@ std::string storedFor(const std::string& bytes);
 // keys whose stored bytes are the BIOS table's business.
 std::string pressesFor(const std::string& bytes);
 
-}  // namespace ta::term::testing
+}  // namespace ta::test

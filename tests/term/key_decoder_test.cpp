@@ -12,8 +12,10 @@
 namespace ta::term {
 namespace {
 
-using testing::describe;
-using testing::storedFor;
+using M = MakeCode;
+
+using test::describe;
+using test::storedFor;
 
 struct Case {
   const char* what;
@@ -113,7 +115,7 @@ TEST(KeyDecoder, EscPrefixGivesAltWithTheKey) {
       {"ESC before a UTF-8 character", "\x1b\xc3\xa9", "1 130/0"},
       {"Alt-Up as ESC before CSI", "\x1b\x1b[A", "72+A"},
   };
-  for (const Case& c : cases) EXPECT_EQ(testing::pressesFor(c.bytes), c.stored) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
 TEST(KeyDecoder, FunctionKeysInEveryXtermForm) {
@@ -188,7 +190,7 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {"keypad Enter application mode", "\x1bOM", "28"},
       {"keypad minus application mode", "\x1bOm", "74"},
   };
-  for (const Case& c : pad) EXPECT_EQ(testing::pressesFor(c.bytes), c.stored) << c.what;
+  for (const Case& c : pad) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
 // With the kitty protocol every key arrives as itself, so the pairs legacy
@@ -231,7 +233,7 @@ TEST(KeyDecoder, KittyProtocolNamesKeysTheLegacyFormsCannot) {
       {"keypad begin", "\x1b[57427u", "76"},
       {"Ctrl-Scroll Lock", "\x1b[57359;5u", "70+C"},
   };
-  for (const Case& c : cases) EXPECT_EQ(testing::pressesFor(c.bytes), c.stored) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
 TEST(KeyDecoder, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
@@ -243,10 +245,14 @@ TEST(KeyDecoder, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
     InputEvent event;
   };
   const Event cases[] = {
-      {"\x1bOP", InputEvent::key(59, 0)},          {"\x1b[1;2Q", InputEvent::key(60, kShift)},
-      {"\x1b[13;5~", InputEvent::key(61, kCtrl)},  {"\x1b[1;3S", InputEvent::key(62, kAlt)},
-      {"\x1b[[D", InputEvent::key(62, 0)},         {"\x1b[1;7P", InputEvent::key(59, kCtrl | kAlt)},
-      {"\x1b\x1b[12~", InputEvent::key(60, kAlt)}, {"\x1b[98;1u", InputEvent::key(48, 0)},
+      {"\x1bOP", InputEvent::key(M::F1, 0)},
+      {"\x1b[1;2Q", InputEvent::key(M::F2, kShift)},
+      {"\x1b[13;5~", InputEvent::key(M::F3, kCtrl)},
+      {"\x1b[1;3S", InputEvent::key(M::F4, kAlt)},
+      {"\x1b[[D", InputEvent::key(M::F4, 0)},
+      {"\x1b[1;7P", InputEvent::key(M::F1, kCtrl | kAlt)},
+      {"\x1b\x1b[12~", InputEvent::key(M::F2, kAlt)},
+      {"\x1b[98;1u", InputEvent::key(M::B, 0)},
   };
   for (const Event& c : cases) {
     KeyDecoder decoder;

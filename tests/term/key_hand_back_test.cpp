@@ -13,6 +13,8 @@
 namespace ta::term {
 namespace {
 
+using M = MakeCode;
+
 TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
   struct Case {
     uint8_t character, scan;
@@ -58,19 +60,20 @@ TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
 
   // Keys given by the press, whatever bytes the BIOS stores for it.
   struct Press {
-    uint8_t make, mods;
+    MakeCode make;
+    uint8_t mods;
     std::string bytes;
   };
   const Press presses[] = {
-      {1, ta::sim::kAlt, "\x1b\x1b"}, {14, ta::sim::kAlt, "\x1b\x7f"},
-      {28, ta::sim::kAlt, "\x1b\r"},  {26, ta::sim::kAlt, "\x1b["},
-      {39, ta::sim::kAlt, "\x1b;"},   {76, ta::sim::kNoModifier, "\x1b[E"},
+      {M::Esc, ta::sim::kAlt, "\x1b\x1b"},    {M::Backspace, ta::sim::kAlt, "\x1b\x7f"},
+      {M::Enter, ta::sim::kAlt, "\x1b\r"},    {M::LeftBracket, ta::sim::kAlt, "\x1b["},
+      {M::Semicolon, ta::sim::kAlt, "\x1b;"}, {M::Pad5, ta::sim::kNoModifier, "\x1b[E"},
   };
   for (const Press& p : presses) {
     const ta::sim::StoredKey stored = ta::sim::biosKeyFor(p.make, p.mods);
     if (!stored.stores()) continue;
     EXPECT_EQ(terminalBytesFor(stored.character, stored.scan), p.bytes)
-        << "make " << int(p.make) << " mods " << int(p.mods);
+        << "make " << int(codeOf(p.make)) << " mods " << int(p.mods);
   }
 }
 
@@ -82,12 +85,12 @@ TEST(KeyHandBack, EveryStorableKeystrokeSurvivesTheTripThroughTheDecoder) {
   // Keys of the numeric pad with Ctrl or Alt, and Ctrl-Tab: no terminal key
   // sends them without the kitty protocol.
   const std::set<int> noTerminalForm = {148, 114, 150, 55, 142, 74, 144, 78};
-  for (int make = 1; make <= ta::sim::kHighestMakeCode; ++make)
+  for (int make = 1; make <= codeOf(kHighestMakeCode); ++make)
     for (uint8_t mods : {0, 1, 2, 4}) {
-      const ta::sim::StoredKey key = ta::sim::biosKeyFor(static_cast<uint8_t>(make), mods);
+      const ta::sim::StoredKey key = ta::sim::biosKeyFor(static_cast<MakeCode>(make), mods);
       if (!key.stores()) continue;
       const std::string bytes = terminalBytesFor(key.character, key.scan);
-      const std::string back = testing::storedFor(bytes);
+      const std::string back = test::storedFor(bytes);
       const std::string where = "make " + std::to_string(make) + " mods " + std::to_string(mods);
       const bool keyOnly =
           key.character == 0 || ((key.character == 0xE0 || key.character == 0xF0) && key.scan != 0);

@@ -14,7 +14,7 @@
 namespace ta::term {
 namespace {
 
-using testing::PtyTerminal;
+using test::PtyTerminal;
 
 constexpr const char kPush[] = "\x1b[>1u";
 constexpr const char kPop[] = "\x1b[<u";
@@ -115,7 +115,7 @@ TEST(PtySession, RefusedKeysRingTheBell) {
       << std::count(term.output().begin() + static_cast<long>(start), term.output().end(), '\a');
 }
 
-TEST(PtySession, ColourDepthFollowsColorterm) {
+TEST(PtySession, ColorDepthFollowsColorterm) {
   struct Case {
     const char* colorterm;
     bool exact;

@@ -11,7 +11,7 @@
 
 #include "term/cp437.h"
 
-namespace ta::term::testing {
+namespace ta::test {
 
 namespace {
 
@@ -135,7 +135,7 @@ std::string PtyTerminal::row(int row) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
     char utf8[4];
-    const int n = encodeUtf8(cell.chars[0] == 0 ? ' ' : cell.chars[0], utf8);
+    const int n = term::encodeUtf8(cell.chars[0] == 0 ? ' ' : cell.chars[0], utf8);
     text.append(utf8, static_cast<size_t>(n));
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -148,4 +148,4 @@ std::string PtyTerminal::screenText() const {
   return text;
 }
 
-}  // namespace ta::term::testing
+}  // namespace ta::test

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace ta::term::testing {
+namespace ta::test {
 
 class PtyTerminal {
  public:
@@ -59,4 +59,4 @@ class PtyTerminal {
   size_t queriesAnswered_ = 0;
 };
 
-}  // namespace ta::term::testing
+}  // namespace ta::test

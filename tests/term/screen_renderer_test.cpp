@@ -22,7 +22,7 @@ int cursorMoves(const std::string& frame) {
   return count(frame, "\x1b\\[[0-9]+;[0-9]+H");
 }
 // Colour changes, leaving out the reset that starts a full repaint.
-int colourChanges(const std::string& frame) {
+int colorChanges(const std::string& frame) {
   return count(frame, "\x1b\\[[0-9][0-9;]*m") - count(frame, "\x1b\\[0m");
 }
 
@@ -47,16 +47,16 @@ class RendererOutput : public ::testing::Test {
 
   Cell cells_[kScreenCells];
   uint8_t border_ = 0;
-  ScreenRenderer renderer_{ColourMode::kAnsi16};
+  ScreenRenderer renderer_{ColorMode::kAnsi16};
 };
 
-TEST_F(RendererOutput, FullFrameOfOneColourSetsTheColourOnceAndMovesOncePerRow) {
+TEST_F(RendererOutput, FullFrameOfOneColorSetsTheColorOnceAndMovesOncePerRow) {
   renderer_.invalidate();
   const std::string full = frame();
   EXPECT_EQ(full.rfind("\x1b[?2026h", 0), 0u);
   EXPECT_EQ(full.substr(full.size() - 8), "\x1b[?2026l");
   EXPECT_NE(full.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(colourChanges(full), 1);
+  EXPECT_EQ(colorChanges(full), 1);
   EXPECT_NE(full.find("\x1b[93;44m"), std::string::npos) << "yellow on blue";
   EXPECT_EQ(cursorMoves(full), 25);
   EXPECT_EQ(count(full, "x"), kScreenCells);
@@ -127,7 +127,7 @@ TEST(RendererMotion, GapsOnARowAreCrossedTheCheapestWay) {
     Cell cells[kScreenCells];
     for (Cell& cell : cells) cell = Cell{'x', 0x1E};
     for (auto [column, cell] : c.between) cells[7 * 80 + column - 1] = cell;
-    ScreenRenderer renderer(ColourMode::kAnsi16);
+    ScreenRenderer renderer(ColorMode::kAnsi16);
     renderer.setTerminalSize(80, 25);
     std::string out;
     renderer.render(cells, 0, out);
@@ -139,13 +139,13 @@ TEST(RendererMotion, GapsOnARowAreCrossedTheCheapestWay) {
   }
 }
 
-TEST_F(RendererOutput, ColourGoesOutOnlyWhenItChanges) {
+TEST_F(RendererOutput, ColorGoesOutOnlyWhenItChanges) {
   at(2, 1) = Cell{'r', 0x04};
   at(2, 2) = Cell{'r', 0x04};
   at(2, 3) = Cell{'g', 0x02};
   at(2, 4) = Cell{'g', 0x42};  // same foreground, new background
   const std::string out = frame();
-  EXPECT_EQ(colourChanges(out), 3);
+  EXPECT_EQ(colorChanges(out), 3);
   EXPECT_NE(out.find("\x1b[31;40mrr\x1b[32mg\x1b[41mg"), std::string::npos);
   // A colour change alone is a change of the cell.
   at(2, 1).attribute = 0x05;
@@ -267,10 +267,10 @@ TEST_F(RendererOutput, BlankRunsAreErased) {
   }
 }
 
-TEST(RendererTrueColour, UsesThePcPalette) {
+TEST(RendererTrueColor, UsesThePcPalette) {
   Cell cells[kScreenCells];
   for (Cell& c : cells) c = Cell{'b', 0x06};  // brown on black
-  ScreenRenderer renderer(ColourMode::kTrueColour);
+  ScreenRenderer renderer(ColorMode::kTrueColor);
   renderer.setTerminalSize(80, 25);
   std::string out;
   renderer.render(cells, 0, out);

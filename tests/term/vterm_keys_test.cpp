@@ -65,8 +65,7 @@ TEST_F(VtermKeyboard, NamedKeys) {
       {VTERM_KEY_HOME, kCtrl, "0/119"},     {VTERM_KEY_PAGEUP, kCtrl, "0/132"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(testing::storedFor(key(c.key, c.mod)), c.stored)
-        << "key " << c.key << " mod " << c.mod;
+    EXPECT_EQ(test::storedFor(key(c.key, c.mod)), c.stored) << "key " << c.key << " mod " << c.mod;
 }
 
 // In application keypad mode the numeric pad comes apart from the main keys;
@@ -84,7 +83,7 @@ TEST_F(VtermKeyboard, NumericPadInApplicationMode) {
       {VTERM_KEY_KP_MINUS, "74"}, {VTERM_KEY_KP_PLUS, "78"},     {VTERM_KEY_KP_MULT, "55"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(testing::pressesFor(key(c.key, kNone)), c.stored) << "key " << c.key;
+    EXPECT_EQ(test::pressesFor(key(c.key, kNone)), c.stored) << "key " << c.key;
 }
 
 TEST_F(VtermKeyboard, FunctionKeysWithEachModifier) {
@@ -102,13 +101,13 @@ TEST_F(VtermKeyboard, FunctionKeysWithEachModifier) {
   };
   for (const Row& r : rows) {
     for (int n = 1; n <= 10; ++n)
-      EXPECT_EQ(testing::storedFor(key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), r.mod)),
+      EXPECT_EQ(test::storedFor(key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), r.mod)),
                 "0/" + std::to_string(r.firstOfF1ToF10 + n - 1))
           << "F" << n << " mod " << r.mod;
-    EXPECT_EQ(testing::storedFor(key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(11)), r.mod)),
+    EXPECT_EQ(test::storedFor(key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(11)), r.mod)),
               "0/" + std::to_string(r.f11))
         << "F11 mod " << r.mod;
-    EXPECT_EQ(testing::storedFor(key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(12)), r.mod)),
+    EXPECT_EQ(test::storedFor(key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(12)), r.mod)),
               "0/" + std::to_string(r.f12))
         << "F12 mod " << r.mod;
   }
@@ -134,7 +133,7 @@ TEST_F(VtermKeyboard, Characters) {
       {0x20AC, kNone, "bell"},   // €
   };
   for (const Case& c : cases)
-    EXPECT_EQ(testing::storedFor(unichar(c.c, c.mod)), c.stored)
+    EXPECT_EQ(test::storedFor(unichar(c.c, c.mod)), c.stored)
         << "U+" << std::hex << c.c << " mod " << std::dec << c.mod;
 }
 

@@ -11,17 +11,16 @@
 #include <tuple>
 #include <vector>
 
-#include "control/startup.h"
-#include "platform/sim/script.h"
-#include "platform/sim/simulated_pc.h"
+#include "control/command_dispatch.h"
+#include "support/pc_harness.h"
 #include "term/cp437.h"
 #include "term/screen_renderer.h"
 
 namespace ta::term {
 namespace {
 
-using ta::sim::Script;
-using ta::sim::SimulatedPc;
+using test::Script;
+using test::SimulatedPc;
 
 // PC colour number to the ANSI colour a terminal draws it with: the PC
 // counts blue, green, red; ANSI red, green, blue.
@@ -57,10 +56,10 @@ class Vterm {
   int rows_, columns_;
 };
 
-bool sameColour(const VTermColor& got, int pcColour, ColourMode mode) {
-  if (mode == ColourMode::kAnsi16)
-    return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == kAnsiOf[pcColour];
-  const uint32_t want = kRgbOf[pcColour];
+bool sameColor(const VTermColor& got, int pcColor, ColorMode mode) {
+  if (mode == ColorMode::kAnsi16)
+    return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == kAnsiOf[pcColor];
+  const uint32_t want = kRgbOf[pcColor];
   return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (want >> 16) &&
          got.rgb.green == ((want >> 8) & 0xFF) && got.rgb.blue == (want & 0xFF);
 }
@@ -68,20 +67,20 @@ bool sameColour(const VTermColor& got, int pcColour, ColourMode mode) {
 // What a person would see differ between the terminal's cell and the
 // simulated one, or "" when they look alike: the glyph, the background, and
 // the foreground unless the glyph is a blank (which looks the same in any).
-std::string mismatch(const VTermScreenCell& got, const Cell& want, ColourMode mode) {
+std::string mismatch(const VTermScreenCell& got, const Cell& want, ColorMode mode) {
   const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
   const uint32_t wanted = cp437ToUnicode(want.character);
   if (glyph != wanted)
     return "glyph U+" + std::to_string(glyph) + " for byte " + std::to_string(want.character);
-  if (wanted != ' ' && !sameColour(got.fg, foregroundOf(want.attribute), mode))
+  if (wanted != ' ' && !sameColor(got.fg, foregroundOf(want.attribute), mode))
     return "foreground for " + std::to_string(want.attribute);
-  if (!sameColour(got.bg, backgroundOf(want.attribute), mode))
+  if (!sameColor(got.bg, backgroundOf(want.attribute), mode))
     return "background for " + std::to_string(want.attribute);
   return "";
 }
 
 // Every mismatching cell, at most a few, as readable text.
-std::string differences(const Vterm& term, const SimulatedPc& pc, ColourMode mode) {
+std::string differences(const Vterm& term, const SimulatedPc& pc, ColorMode mode) {
   const bool framed = term.columns() >= 82 && term.rows() >= 27;
   const int offset = framed ? 1 : 0;
   std::string report;
@@ -101,8 +100,8 @@ std::string differences(const Vterm& term, const SimulatedPc& pc, ColourMode mod
     for (int row = 1; row <= 27; ++row)
       for (int column = 1; column <= 82; ++column) {
         if (row != 1 && row != 27 && column != 1 && column != 82) continue;
-        if (!sameColour(term.cell(row, column).bg, pc.borderColour(), mode))
-          note(row, column, "border colour " + std::to_string(pc.borderColour()));
+        if (!sameColor(term.cell(row, column).bg, pc.borderColor(), mode))
+          note(row, column, "border colour " + std::to_string(pc.borderColor()));
       }
   }
   if (count > 5) report += std::to_string(count - 5) + " more\n";
@@ -112,20 +111,12 @@ std::string differences(const Vterm& term, const SimulatedPc& pc, ColourMode mod
 struct TerminalSetup {
   const char* what;
   int columns, rows;
-  ColourMode mode;
+  ColorMode mode;
 };
 
 class RendererOnVterm : public ::testing::TestWithParam<TerminalSetup> {};
 
-using ta::sim::kMake1;
-using ta::sim::kMakeA;
-using ta::sim::kMakeB;
-using ta::sim::kMakeEnter;
-using ta::sim::kMakeF1;
-using ta::sim::kMakeF10;
-using ta::sim::kMakeF4;
-using ta::sim::kMakeHome;
-using ta::sim::kMakeSpace;
+using M = MakeCode;
 
 // The program's road through its screens, one checkpoint at each idle.
 TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
@@ -137,16 +128,14 @@ TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
 
   auto check = [&](const char* name) {
     return [&, name](SimulatedPc& pc) {
-      Cell cells[kScreenCells];
-      for (int i = 0; i < kScreenCells; ++i) cells[i] = pc.cell(i / 80 + 1, i % 80 + 1);
       std::string frame;
-      renderer.render(cells, pc.borderColour(), frame);
+      renderer.render(pc.cells(), pc.borderColor(), frame);
       term.feed(frame);
       EXPECT_EQ(differences(term, pc, setup.mode), "") << name;
       checked.push_back(name);
     };
   };
-  auto keys = [](std::vector<std::pair<uint8_t, uint8_t>> presses) {
+  auto keys = [](std::vector<std::pair<MakeCode, uint8_t>> presses) {
     return [presses](SimulatedPc& pc) {
       for (auto [make, mods] : presses) pc.pressKey(make, mods);
     };
@@ -156,32 +145,32 @@ TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
 
   Script script;
   script.atIdle(1, check("first frame"))
-      .atIdle(1, keys({{kMakeA, 0}}))
+      .atIdle(1, keys({{M::A, 0}}))
       .atIdle(2, check("one key"))
-      .atIdle(2, keys({{kMakeB, kShift},
-                       {kMake1, 0},
-                       {kMakeSpace, 0},
-                       {kMakeEnter, 0},
-                       {kMakeF10, 0},
-                       {kMakeHome, 0},
-                       {kMakeA, kAlt},
-                       {kMakeB, 0},
-                       {kMakeB, 0},
-                       {kMakeB, 0},
-                       {kMakeB, 0},
-                       {kMakeB, 0},
-                       {kMakeB, 0},
-                       {kMakeB, 0}}))
+      .atIdle(2, keys({{M::B, kShift},
+                       {M::Digit1, 0},
+                       {M::Space, 0},
+                       {M::Enter, 0},
+                       {M::F10, 0},
+                       {M::Home, 0},
+                       {M::A, kAlt},
+                       {M::B, 0},
+                       {M::B, 0},
+                       {M::B, 0},
+                       {M::B, 0},
+                       {M::B, 0},
+                       {M::B, 0},
+                       {M::B, 0}}))
       .atIdle(3, check("full buffer"))
-      .atIdle(3, keys({{kMakeF1, 0}}))
+      .atIdle(3, keys({{M::F1, 0}}))
       .atIdle(4, check("after F1"))
-      .atIdle(4, keys({{kMakeA, 0}, {kMakeA, 0}, {kMakeA, 0}, {kMakeA, 0}}))
+      .atIdle(4, keys({{M::A, 0}, {M::A, 0}, {M::A, 0}, {M::A, 0}}))
       .atIdle(5, check("wrapped past the end of the ring"))
-      .atIdle(5, keys({{kMakeF4, 0}}))
+      .atIdle(5, keys({{M::F4, 0}}))
       .atIdle(6, check("help screen"))
-      .atIdle(6, keys({{kMakeSpace, 0}}))
+      .atIdle(6, keys({{M::Space, 0}}))
       .atIdle(7, check("back from help"))
-      .atIdle(7, keys({{kMakeA, 0}}))
+      .atIdle(7, keys({{M::A, 0}}))
       .atIdle(8, check("typing again"));
   SimulatedPc pc;
   pc.run(&ta::runProgram, script);
@@ -190,11 +179,11 @@ TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RendererOnVterm,
-    ::testing::Values(TerminalSetup{"plain", 80, 25, ColourMode::kAnsi16},
-                      TerminalSetup{"framed", 82, 27, ColourMode::kAnsi16},
-                      TerminalSetup{"framed in 24-bit colour", 82, 27, ColourMode::kTrueColour},
-                      TerminalSetup{"larger than needed", 100, 40, ColourMode::kAnsi16},
-                      TerminalSetup{"plain in 24-bit colour", 81, 26, ColourMode::kTrueColour}),
+    ::testing::Values(TerminalSetup{"plain", 80, 25, ColorMode::kAnsi16},
+                      TerminalSetup{"framed", 82, 27, ColorMode::kAnsi16},
+                      TerminalSetup{"framed in 24-bit colour", 82, 27, ColorMode::kTrueColor},
+                      TerminalSetup{"larger than needed", 100, 40, ColorMode::kAnsi16},
+                      TerminalSetup{"plain in 24-bit colour", 81, 26, ColorMode::kTrueColor}),
     [](const ::testing::TestParamInfo<TerminalSetup>& info) {
       std::string name = info.param.what;
       for (char& c : name)
@@ -204,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // All 256 characters in every colour pair at once: the glyph table and the
 // colour mapping, through a real terminal's parser.
-TEST(RendererGlyphs, EveryCodePage437CharacterAndColourArrives) {
-  for (ColourMode mode : {ColourMode::kAnsi16, ColourMode::kTrueColour}) {
+TEST(RendererGlyphs, EveryCodePage437CharacterAndColorArrives) {
+  for (ColorMode mode : {ColorMode::kAnsi16, ColorMode::kTrueColor}) {
     Cell cells[kScreenCells];
     for (int i = 0; i < kScreenCells; ++i)
       cells[i] =
@@ -240,8 +229,8 @@ TEST(RendererErase, ErasedRunsTakeTheirBackgroundAndTheCursorStaysInStep) {
       {"a run whose foreground alone changes", {{3, 5, 24, {' ', 0x4A}}}},
       {"a run back in the old colours", {{3, 1, 30, {'x', 0x1E}}, {3, 12, 19, {' ', 0x1E}}}},
   };
-  const TerminalSetup setups[] = {{"plain", 80, 25, ColourMode::kAnsi16},
-                                  {"framed in 24-bit colour", 82, 27, ColourMode::kTrueColour}};
+  const TerminalSetup setups[] = {{"plain", 80, 25, ColorMode::kAnsi16},
+                                  {"framed in 24-bit colour", 82, 27, ColorMode::kTrueColor}};
   for (const TerminalSetup& setup : setups) {
     const int offset = setup.columns >= 82 ? 1 : 0;
     Cell cells[kScreenCells];
@@ -295,7 +284,7 @@ TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
       std::mt19937 random(12345u + static_cast<unsigned>(columns));
       Cell cells[kScreenCells];
       for (Cell& c : cells) c = Cell{' ', 0x07};
-      ScreenRenderer renderer(ColourMode::kAnsi16);
+      ScreenRenderer renderer(ColorMode::kAnsi16);
       renderer.setTerminalSize(columns, rows);
       Vterm term(rows, columns);
       for (int frame = 0; frame < 300; ++frame) {
@@ -317,7 +306,7 @@ TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
         term.feed(bytes);
         for (int i = 0; i < kScreenCells; ++i)
           ASSERT_EQ(mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i],
-                             ColourMode::kAnsi16),
+                             ColorMode::kAnsi16),
                     "")
               << mix.what << ": frame " << frame << " cell " << i << " width " << columns;
         for (int row = 1; offset != 0 && row <= kFramedRows; ++row)
@@ -325,7 +314,7 @@ TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
             const bool edge =
                 row == 1 || row == kFramedRows || column == 1 || column == kFramedColumns;
             if (!edge) continue;
-            ASSERT_TRUE(sameColour(term.cell(row, column).bg, border, ColourMode::kAnsi16))
+            ASSERT_TRUE(sameColor(term.cell(row, column).bg, border, ColorMode::kAnsi16))
                 << mix.what << ": frame " << frame << " border at " << row << "," << column;
           }
       }

@@ -6,21 +6,14 @@
 
 namespace ta::dos {
 
-namespace {
-constexpr uint16_t kBiosDataSegment = 0x40;
-constexpr uint16_t offsetOf(uint16_t address) {
-  return static_cast<uint16_t>(address - kBiosDataStart);
-}
-}  // namespace
-
 uint8_t DosKeyboardDataArea::readByte(uint16_t address) {
-  const uint8_t value = farReadByte(kBiosDataSegment, offsetOf(address));
+  const uint8_t value = farReadByte(kBiosDataSegment, dataAreaOffset(address));
   if (address == kTailAddress) probeTailRead(value);
   return value;
 }
 
 void DosKeyboardDataArea::writeByte(uint16_t address, uint8_t value) {
-  farWriteByte(kBiosDataSegment, offsetOf(address), value);
+  farWriteByte(kBiosDataSegment, dataAreaOffset(address), value);
 }
 
 // The ring is read directly rather than through INT 16h: it is exactly what
@@ -32,12 +25,12 @@ KeyText takeKeystroke() {
   if (takeCtrlBreak()) return kCtrlBreakKeyText;
   KeyText key;
   disableInterrupts();
-  const uint8_t head = farReadByte(kBiosDataSegment, offsetOf(kHeadAddress));
-  const uint8_t tail = farReadByte(kBiosDataSegment, offsetOf(kTailAddress));
+  const uint8_t head = farReadByte(kBiosDataSegment, dataAreaOffset(kHeadAddress));
+  const uint8_t tail = farReadByte(kBiosDataSegment, dataAreaOffset(kTailAddress));
   if (head != tail) {
     const uint8_t character = farReadByte(kBiosDataSegment, head);
     const uint8_t scan = farReadByte(kBiosDataSegment, static_cast<uint16_t>(head + 1));
-    farWriteByte(kBiosDataSegment, offsetOf(kHeadAddress), nextRingOffset(head));
+    farWriteByte(kBiosDataSegment, dataAreaOffset(kHeadAddress), nextRingOffset(head));
     key = KeyText::of(character, scan);
   }
   enableInterrupts();

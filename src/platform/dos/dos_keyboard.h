@@ -3,8 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/key_read.h"
 #include "platform/keyboard_data_area.h"
-#include "platform/text.h"
 
 namespace ta::dos {
 

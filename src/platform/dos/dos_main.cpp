@@ -1,6 +1,6 @@
 // TYPEAHD.COM: the program on a real PC under DOS. The platform starts, then
 // the same program as on every other target.
-#include "control/startup.h"
+#include "control/command_dispatch.h"
 #include "platform/dos/dos_hooks.h"
 #include "platform/dos/dos_keyboard.h"
 #include "platform/dos/dos_video.h"

@@ -6,11 +6,9 @@
 namespace ta::dos {
 
 namespace {
-constexpr uint16_t kColourTextSegment = 0xB800;
-constexpr uint8_t kColourText80x25 = 3;
+constexpr uint16_t kColorTextSegment = 0xB800;
+constexpr uint8_t kColorText80x25 = 3;
 constexpr uint16_t kHiddenCursor = 0x2000;  // start line with bit 5: no cursor
-constexpr uint16_t kBiosDataSegment = 0x40;
-constexpr uint16_t kRowsMinusOne = 0x84;  // EGA and later; 0 on older adapters
 }  // namespace
 
 void DosVideo::rememberStartState() {
@@ -24,18 +22,18 @@ void DosVideo::restoreStartState() {
 }
 
 Cell DosVideo::readCell(int index) {
-  const uint16_t word = farReadWord(kColourTextSegment, static_cast<uint16_t>(index * 2));
+  const uint16_t word = farReadWord(kColorTextSegment, static_cast<uint16_t>(index * 2));
   return Cell{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
 }
 
 void DosVideo::writeCell(int index, Cell cell) {
-  farWriteWord(kColourTextSegment, static_cast<uint16_t>(index * 2),
+  farWriteWord(kColorTextSegment, static_cast<uint16_t>(index * 2),
                static_cast<uint16_t>(cell.character | (cell.attribute << 8)));
   probeScreenWrite();
 }
 
-void DosVideo::setBorder(uint8_t colour) {
-  int10(0x0B00, colour);
+void DosVideo::setBorder(uint8_t color) {
+  int10(0x0B00, color);
   probeScreenWrite();
 }
 
@@ -51,10 +49,10 @@ void DosVideo::placeCursor(int row, int column) {
 // again too. Page 0 is selected whatever happens, since it is the page the
 // cells are written to.
 bool DosVideo::selectColorTextMode() {
-  const uint8_t rows = farReadByte(kBiosDataSegment, kRowsMinusOne);
-  const bool change = currentVideoMode().mode != kColourText80x25 || (rows != 0 && rows != 24);
+  const uint8_t rows = farReadByte(kBiosDataSegment, dataAreaOffset(kVideoRowsAddress));
+  const bool change = currentVideoMode().mode != kColorText80x25 || (rows != 0 && rows != 24);
   if (change) {
-    int10(kColourText80x25);
+    int10(kColorText80x25);
     modeChanged_ = true;
   }
   int10(0x0500);

@@ -16,7 +16,7 @@ class DosVideo final : public VideoHardware {
 
   Cell readCell(int index) override;
   void writeCell(int index, Cell cell) override;
-  void setBorder(uint8_t colour) override;
+  void setBorder(uint8_t color) override;
   void setCursorVisible(bool visible) override;
   void placeCursor(int row, int column) override;
   bool selectColorTextMode() override;

@@ -79,8 +79,8 @@ int taKeyboardInterrupt() {
   const bool afterPrefix = previous == 0xE0;
   previous = code;
   if (afterPrefix) return 0;
-  if (code < ta::kF1MakeCode || code >= ta::kF1MakeCode + ta::kFunctionKeyCount) return 0;
-  if (keyEvents == nullptr || !keyEvents->press(code - ta::kF1MakeCode + 1)) return 0;
+  const int key = ta::commandKeyOf(static_cast<ta::MakeCode>(code));
+  if (key == 0 || keyEvents == nullptr || !keyEvents->press(key)) return 0;
   outPort(kPicCommand, kEndOfInterrupt);
   return 1;
 }

@@ -5,7 +5,12 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/bios_data_area.h"
+
 namespace ta::dos {
+
+// The BIOS data area's segment, where its offsets are the offsets above.
+constexpr uint16_t kBiosDataSegment = kBiosDataStart >> 4;
 
 struct FarPointer {
   uint16_t offset;
@@ -61,13 +66,17 @@ inline void enableInterrupts() {
   asm volatile("sti" ::: "memory");
 }
 
+struct Registers {
+  uint16_t ax, bx, cx, dx;
+};
+
 // INT 10h. Some video BIOSes do not keep BP, SI and DI across a call.
-inline uint16_t int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+inline Registers int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
                : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
                :
                : "esi", "edi", "memory", "cc");
-  return ax;
+  return Registers{ax, bx, cx, dx};
 }
 
 struct VideoState {
@@ -76,12 +85,8 @@ struct VideoState {
 };
 
 inline VideoState currentVideoMode() {
-  uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-               :
-               : "esi", "edi", "memory", "cc");
-  return VideoState{static_cast<uint8_t>(ax & 0x7F), static_cast<uint8_t>(bx >> 8)};
+  const Registers r = int10(0x0F00);
+  return VideoState{static_cast<uint8_t>(r.ax & 0x7F), static_cast<uint8_t>(r.bx >> 8)};
 }
 
 // The cursor of page 0: shape (start and end scan lines) and position.
@@ -92,12 +97,8 @@ struct CursorState {
 };
 
 inline CursorState currentCursor() {
-  uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-               :
-               : "esi", "edi", "memory", "cc");
-  return CursorState{cx, static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx & 0xFF)};
+  const Registers r = int10(0x0300);
+  return CursorState{r.cx, static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx & 0xFF)};
 }
 
 // INT 21h AH=35h: the vector as DOS knows it.

@@ -3,6 +3,7 @@
 #if defined(TA_DOS_TEST_BUILD)
 #include "platform/dos/dos_file.h"
 #include "platform/dos/real_mode.h"
+#include "platform/idle_rule.h"
 #include "platform/keyboard_data_area.h"
 #include "platform/video_hardware.h"
 
@@ -11,14 +12,11 @@ namespace ta::dos {
 namespace {
 
 constexpr uint16_t kScreenBytes = kScreenCells * 2;
-constexpr uint16_t kBufferBytes = 0x43E - kHeadAddress;  // head, tail and the slots
+// Head, tail and the slots.
+constexpr uint16_t kBufferBytes = kFirstSlotAddress + 2 * kSlotCount - kHeadAddress;
 
 uint32_t steps = 0;
-uint32_t lastTailReadStep = 0;
-uint8_t lastTail = 0;
-uint16_t sameTailReads = 0;
-uint32_t lastEmptyKeyReadStep = 0;
-uint16_t emptyKeyReads = 0;
+IdleRule idleRule;
 bool screenWritten = false;
 uint16_t dumpNumber = 0;
 uint8_t scratch[kScreenBytes];
@@ -36,7 +34,7 @@ void numberedName(char* name, char letter, uint16_t n, const char* extension) {
 
 void readBufferBytes(uint8_t* out) {
   for (uint16_t i = 0; i < kBufferBytes; ++i)
-    out[i] = farReadByte(0x40, static_cast<uint16_t>(kHeadAddress - kBiosDataStart + i));
+    out[i] = farReadByte(kBiosDataSegment, static_cast<uint16_t>(dataAreaOffset(kHeadAddress) + i));
 }
 
 // Screen and buffer bytes under the next number; the screen file is written
@@ -49,7 +47,7 @@ void dumpScreen() {
   uint32_t stack;
   asm volatile("movl %%esp, %0" : "=r"(stack));
   for (int i = 0; i < 4; ++i) scratch[kBufferBytes + i] = static_cast<uint8_t>(stack >> (8 * i));
-  scratch[kBufferBytes + 4] = farReadByte(0x40, 0x49);  // the BIOS's current video mode
+  scratch[kBufferBytes + 4] = farReadByte(kBiosDataSegment, dataAreaOffset(kVideoModeAddress));
   numberedName(name, 'K', dumpNumber, "BDA");
   writeWholeFile(name, scratch, kBufferBytes + 5);
   for (uint16_t i = 0; i < kScreenBytes; ++i) scratch[i] = farReadByte(0xB800, i);
@@ -84,23 +82,16 @@ void probeStep() {
   ++steps;
 }
 
+// The real keyboard does not wait for the probe, so the read has happened
+// already; judging it now gives the same verdict.
 void probeTailRead(uint8_t tail) {
-  const bool inARow = lastTailReadStep + 1 == steps && tail == lastTail;
-  if (inARow && sameTailReads >= 2) becameIdle();
-  sameTailReads = inARow ? sameTailReads + 1 : 1;
-  lastTailReadStep = steps;
-  lastTail = tail;
+  if (idleRule.wouldIdleAtTailRead(steps, tail)) becameIdle();
+  idleRule.recordTailRead(steps, tail);
 }
 
 void probeKeyRead(bool empty) {
-  if (!empty) {
-    emptyKeyReads = 0;
-    return;
-  }
-  const bool inARow = lastEmptyKeyReadStep + 1 == steps;
-  if (inARow && emptyKeyReads >= 50) becameIdle();
-  emptyKeyReads = inARow ? emptyKeyReads + 1 : 1;
-  lastEmptyKeyReadStep = steps;
+  if (idleRule.wouldIdleAtKeyRead(steps, empty)) becameIdle();
+  idleRule.recordKeyRead(steps, empty);
 }
 
 void probeScreenWrite() {

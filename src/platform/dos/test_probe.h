@@ -5,9 +5,8 @@
 // moment. The shipped program is built without TA_DOS_TEST_BUILD and every
 // probe is then an empty inline function.
 //
-// Idle is judged the way the simulated PC judges it, so both record the same
-// screens: the third read of an unchanged tail in as many consecutive steps
-// (the polling loop), or the 51st empty key read in a row (the key wait).
+// Idle is judged by the rule the simulated PC follows (platform/idle_rule.h),
+// so both record the same screens.
 #pragma once
 #include <stdint.h>
 

@@ -19,7 +19,7 @@ constexpr StoredKey none{0, 0};
 // punctuation or the pad's 5 alone, is stored with the first byte 0xF0, a
 // key only the extended keyboard read hands out. Alt-Tab and Ctrl with the
 // extra key of 102-key boards store nothing.
-constexpr Row kTable[kHighestMakeCode + 1] = {
+constexpr Row kTable[] = {
     /* 0 */ {none, none, none, none},
     /* 1 Esc */ {k(27, 1), k(27, 1), k(27, 1), k(0xF0, 1)},
     /* 2 1 */ {k('1', 2), k('!', 2), none, k(0, 120)},
@@ -113,12 +113,14 @@ constexpr Row kTable[kHighestMakeCode + 1] = {
     /* 87 F11 */ {k(0, 133), k(0, 135), k(0, 137), k(0, 139)},
     /* 88 F12 */ {k(0, 134), k(0, 136), k(0, 138), k(0, 140)},
 };
+static_assert(sizeof kTable / sizeof kTable[0] == codeOf(kHighestMakeCode) + 1,
+              "one row for every make code up to the highest");
 
 }  // namespace
 
-StoredKey biosKeyFor(uint8_t makeCode, uint8_t modifiers) {
-  if (makeCode > kHighestMakeCode) return none;
-  const Row& row = kTable[makeCode];
+StoredKey biosKeyFor(MakeCode make, uint8_t modifiers) {
+  if (make > kHighestMakeCode) return none;
+  const Row& row = kTable[codeOf(make)];
   if (modifiers & kAlt) return row.alt;
   if (modifiers & kCtrl) return row.ctrl;
   if (modifiers & kShift) return row.shift;

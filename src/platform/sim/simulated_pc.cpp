@@ -5,15 +5,16 @@ namespace ta::sim {
 namespace {
 constexpr uint8_t kHeadOffset = kHeadAddress - kBiosDataStart;
 constexpr uint8_t kTailOffset = kTailAddress - kBiosDataStart;
+constexpr uint8_t kRingStartOffset = kRingStartAddress - kBiosDataStart;
+constexpr uint8_t kRingEndOffset = kRingEndAddress - kBiosDataStart;
 }  // namespace
 
 SimulatedPc::SimulatedPc() {
   for (uint8_t& b : bios_) b = 0;
   bios_[kHeadOffset] = kRingStart;
   bios_[kTailOffset] = kRingStart;
-  // The AT BIOS also keeps the ring's bounds at 0x480 and 0x482.
-  bios_[0x80] = kRingStart;
-  bios_[0x82] = kRingEnd + 2;
+  bios_[kRingStartOffset] = kRingStart;
+  bios_[kRingEndOffset] = kRingEnd + 2;
   const Cell blank{' ', attributeOf(7, 0)};
   for (Cell& c : cells_) c = blank;
 }
@@ -24,11 +25,8 @@ RunResult SimulatedPc::run(ProgramEntry program, SimDriver& driver, uint64_t ste
   stepLimit_ = stepLimit;
   idlePeriods_ = 0;
   lastIdleStep_ = 0;
-  lastTailReadStep_ = 0;
-  sameTailReads_ = 0;
   tailReads_ = 0;
-  lastEmptyKeyReadStep_ = 0;
-  emptyKeyReads_ = 0;
+  idleRule_ = IdleRule{};
   inColorTextMode_ = !startsInOtherMode_;
   events_.reset();
   installPlatform(Platform{this, &console_, &events_, this});
@@ -48,15 +46,14 @@ void SimulatedPc::stopRun(RunEnd end, int status) {
   TA_RESUME_JUMP_POINT(harness_);
 }
 
-void SimulatedPc::pressKey(uint8_t makeCode, uint8_t modifiers) {
-  if (makeCode >= kF1MakeCode && makeCode < kF1MakeCode + kFunctionKeyCount &&
-      events_.press(makeCode - kF1MakeCode + 1))
-    return;
-  if (makeCode == kMakeScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
+void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers) {
+  const int commandKey = commandKeyOf(make);
+  if (commandKey != 0 && events_.press(commandKey)) return;
+  if (make == MakeCode::ScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
     return;
   }
-  const StoredKey key = biosKeyFor(makeCode, modifiers);
+  const StoredKey key = biosKeyFor(make, modifiers);
   if (key.stores()) store(key.character, key.scan);
 }
 
@@ -78,8 +75,8 @@ void SimulatedPc::store(uint8_t character, uint8_t scan) {
     ++beeps_;
     return;
   }
-  poke(kBiosDataStart + tail, character);
-  poke(kBiosDataStart + tail + 1, scan);
+  poke(addressOf(tail), character);
+  poke(addressOf(tail + 1), scan);
   bios_[kTailOffset] = next;
 }
 
@@ -93,16 +90,14 @@ void SimulatedPc::poke(uint16_t address, uint8_t value) {
   bios_[address - kBiosDataStart] = value;
 }
 
+// Idleness is judged before the read: the driver may press keys while the
+// program waits, and this very read sees them.
 uint8_t SimulatedPc::readByte(uint16_t address) {
   if (address != kTailAddress) return peek(address);
   ++tailReads_;
-  const bool inARow = lastTailReadStep_ + 1 == steps_ && peek(address) == lastTailValue_;
-  if (inARow && sameTailReads_ >= 2) noteIdle();
+  if (idleRule_.wouldIdleAtTailRead(steps_, peek(address))) noteIdle();
   const uint8_t value = peek(address);
-  sameTailReads_ =
-      (lastTailReadStep_ + 1 == steps_ && value == lastTailValue_) ? sameTailReads_ + 1 : 1;
-  lastTailReadStep_ = steps_;
-  lastTailValue_ = value;
+  idleRule_.recordTailRead(steps_, value);
   return value;
 }
 
@@ -111,21 +106,25 @@ void SimulatedPc::writeByte(uint16_t address, uint8_t value) {
 }
 
 KeyText SimulatedPc::readKey() {
-  const bool wouldBeEmpty = !ctrlBreakPending_ && bios_[kHeadOffset] == bios_[kTailOffset];
-  if (wouldBeEmpty && lastEmptyKeyReadStep_ + 1 == steps_ && emptyKeyReads_ >= 50) noteIdle();
+  if (idleRule_.wouldIdleAtKeyRead(steps_, !keyWaiting())) noteIdle();
+  const KeyText key = takeKey();
+  idleRule_.recordKeyRead(steps_, key.empty());
+  return key;
+}
 
+bool SimulatedPc::keyWaiting() const {
+  return ctrlBreakPending_ || bios_[kHeadOffset] != bios_[kTailOffset];
+}
+
+KeyText SimulatedPc::takeKey() {
   if (ctrlBreakPending_) {
     ctrlBreakPending_ = false;
     return kCtrlBreakKeyText;
   }
   const uint8_t head = bios_[kHeadOffset];
-  if (head == bios_[kTailOffset]) {
-    emptyKeyReads_ = lastEmptyKeyReadStep_ + 1 == steps_ ? emptyKeyReads_ + 1 : 1;
-    lastEmptyKeyReadStep_ = steps_;
-    return KeyText{};
-  }
-  const uint8_t character = peek(kBiosDataStart + head);
-  const uint8_t scan = peek(kBiosDataStart + head + 1);
+  if (head == bios_[kTailOffset]) return KeyText{};
+  const uint8_t character = peek(addressOf(head));
+  const uint8_t scan = peek(addressOf(head + 1));
   bios_[kHeadOffset] = nextRingOffset(head);
   return KeyText::of(character, scan);
 }
@@ -155,8 +154,8 @@ void SimulatedPc::writeRun(int index, const char* characters, int count, uint8_t
   screenWrites_ += static_cast<uint32_t>(count);
 }
 
-void SimulatedPc::setBorder(uint8_t colour) {
-  border_ = colour;
+void SimulatedPc::setBorder(uint8_t color) {
+  border_ = color;
   ++screenWrites_;
 }
 

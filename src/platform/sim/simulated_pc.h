@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/function_key_events.h"
+#include "platform/idle_rule.h"
 #include "platform/jump_point.h"
 #include "platform/keyboard_data_area.h"
 #include "platform/platform.h"
@@ -55,7 +56,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   RunResult run(ProgramEntry program, SimDriver& driver, uint64_t stepLimit = 50'000'000);
 
   // The keyboard interrupt: a make code with the Shift/Ctrl/Alt state.
-  void pressKey(uint8_t makeCode, uint8_t modifiers = kNoModifier);
+  void pressKey(MakeCode make, uint8_t modifiers = kNoModifier);
   // The Alt + numeric pad entry: a character with scan code 0.
   void typeCharacter(uint8_t character);
   void pressCtrlBreak();
@@ -66,7 +67,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   uint8_t peek(uint16_t address) const;
   void poke(uint16_t address, uint8_t value);
   Cell cell(int row, int column) const { return cells_[(row - 1) * kScreenColumns + column - 1]; }
-  uint8_t borderColour() const { return border_; }
+  // The whole screen, row by row.
+  const Cell* cells() const { return cells_; }
+  uint8_t borderColor() const { return border_; }
   bool cursorVisible() const { return cursorVisible_; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
@@ -89,7 +92,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   Cell readCell(int index) override { return cells_[index]; }
   void writeCell(int index, Cell cell) override;
   void writeRun(int index, const char* characters, int count, uint8_t attribute) override;
-  void setBorder(uint8_t colour) override;
+  void setBorder(uint8_t color) override;
   void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
   void placeCursor(int row, int column) override;
   bool selectColorTextMode() override;
@@ -100,6 +103,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
 
  private:
   void store(uint8_t character, uint8_t scan);
+  // The key read's two halves: is anything there, and take it out.
+  bool keyWaiting() const;
+  KeyText takeKey();
   [[noreturn]] void stopRun(RunEnd end, int status);
   void noteIdle();
 
@@ -125,18 +131,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   uint64_t steps_ = 0;
   uint64_t stepLimit_ = 0;
   uint32_t idlePeriods_ = 0;
-  // Idle tracking. The polling loop reads the tail over and over; the pointer
-  // arithmetic reads it twice in a row too, while it is busy, so it takes a
-  // third read of the same value in a row to be sure. The key wait reads
-  // keys over and over; the drains before and after it make 50 empty reads
-  // in a row while busy, so it takes a 51st.
   uint64_t lastIdleStep_ = 0;
-  uint64_t lastTailReadStep_ = 0;
-  uint8_t lastTailValue_ = 0;
-  uint32_t sameTailReads_ = 0;
   uint32_t tailReads_ = 0;
-  uint64_t lastEmptyKeyReadStep_ = 0;
-  uint32_t emptyKeyReads_ = 0;
+  IdleRule idleRule_;
 };
 
 }  // namespace ta::sim

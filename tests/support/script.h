@@ -10,16 +10,18 @@
 
 #include "platform/sim/simulated_pc.h"
 
-namespace ta::sim {
+namespace ta::test {
 
-class Script final : public SimDriver {
+using sim::SimulatedPc;
+
+class Script final : public sim::SimDriver {
  public:
   using Action = std::function<void(SimulatedPc&)>;
 
   Script& atStep(uint64_t step, Action action);
   Script& atIdle(uint32_t idlePeriod, Action action);
 
-  static Action press(uint8_t makeCode, uint8_t modifiers = kNoModifier);
+  static Action press(MakeCode make, uint8_t modifiers = sim::kNoModifier);
   static Action character(uint8_t character);
   static Action ctrlBreak();
 
@@ -37,4 +39,4 @@ class Script final : public SimDriver {
   size_t remaining_ = 0;
 };
 
-}  // namespace ta::sim
+}  // namespace ta::test

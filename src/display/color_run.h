@@ -8,14 +8,14 @@
 
 namespace ta {
 
-class ColourRun {
+class ColorRun {
  public:
   // Cursor to the row and column of the first cell.
-  ColourRun(int row, int column);
+  ColorRun(int row, int column);
 
   // The colour of the cells that follow. Cells put before any call take the
   // colour already in effect.
-  void colour(int foreground, int background);
+  void color(int foreground, int background);
   void put(uint8_t character);
   // Prints what is still held; the last call for the row.
   void finish();

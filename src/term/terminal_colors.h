@@ -7,23 +7,18 @@
 
 namespace ta::term {
 
-enum class ColourMode : uint8_t { kAnsi16, kTrueColour };
+enum class ColorMode : uint8_t { kAnsi16, kTrueColor };
 
 // 24-bit colour only where the terminal says it has it.
-ColourMode colourModeFromEnvironment(const char* colorterm);
-
-struct Rgb {
-  uint8_t red, green, blue;
-};
-Rgb pcPaletteRgb(int colour);
+ColorMode colorModeFromEnvironment(const char* colorterm);
 
 // The ANSI colour number 0-15 for a PC colour 0-15. The PC counts its bits
 // blue, green, red; ANSI counts red, green, blue; intensity is the top bit
 // in both.
-int ansiIndexOf(int pcColour);
+int ansiIndexOf(int pcColor);
 
 // Appends the SGR parameters (no CSI, no 'm') for a foreground or background.
-void appendForeground(std::string& out, int pcColour, ColourMode mode);
-void appendBackground(std::string& out, int pcColour, ColourMode mode);
+void appendForeground(std::string& out, int pcColor, ColorMode mode);
+void appendBackground(std::string& out, int pcColor, ColorMode mode);
 
 }  // namespace ta::term

@@ -1,10 +1,14 @@
-#include "term/terminal_colours.h"
+#include "term/terminal_colors.h"
 
 #include <string.h>
 
 namespace ta::term {
 
 namespace {
+
+struct Rgb {
+  uint8_t red, green, blue;
+};
 
 // The colour adapter's palette; colour 6 is brown, not dark yellow.
 constexpr Rgb kPalette[16] = {
@@ -14,8 +18,8 @@ constexpr Rgb kPalette[16] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-void appendRgb(std::string& out, const char* lead, int pcColour) {
-  const Rgb c = kPalette[pcColour & 15];
+void appendRgb(std::string& out, const char* lead, int pcColor) {
+  const Rgb c = kPalette[pcColor & 15];
   out += lead;
   out += std::to_string(c.red);
   out += ';';
@@ -26,37 +30,33 @@ void appendRgb(std::string& out, const char* lead, int pcColour) {
 
 }  // namespace
 
-ColourMode colourModeFromEnvironment(const char* colorterm) {
+ColorMode colorModeFromEnvironment(const char* colorterm) {
   if (colorterm != nullptr &&
       (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0))
-    return ColourMode::kTrueColour;
-  return ColourMode::kAnsi16;
+    return ColorMode::kTrueColor;
+  return ColorMode::kAnsi16;
 }
 
-Rgb pcPaletteRgb(int colour) {
-  return kPalette[colour & 15];
-}
-
-int ansiIndexOf(int pcColour) {
-  const int c = pcColour & 15;
+int ansiIndexOf(int pcColor) {
+  const int c = pcColor & 15;
   return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2) | (c & 8);
 }
 
-void appendForeground(std::string& out, int pcColour, ColourMode mode) {
-  if (mode == ColourMode::kTrueColour) {
-    appendRgb(out, "38;2;", pcColour);
+void appendForeground(std::string& out, int pcColor, ColorMode mode) {
+  if (mode == ColorMode::kTrueColor) {
+    appendRgb(out, "38;2;", pcColor);
     return;
   }
-  const int ansi = ansiIndexOf(pcColour);
+  const int ansi = ansiIndexOf(pcColor);
   out += std::to_string(ansi < 8 ? 30 + ansi : 90 + ansi - 8);
 }
 
-void appendBackground(std::string& out, int pcColour, ColourMode mode) {
-  if (mode == ColourMode::kTrueColour) {
-    appendRgb(out, "48;2;", pcColour);
+void appendBackground(std::string& out, int pcColor, ColorMode mode) {
+  if (mode == ColorMode::kTrueColor) {
+    appendRgb(out, "48;2;", pcColor);
     return;
   }
-  const int ansi = ansiIndexOf(pcColour);
+  const int ansi = ansiIndexOf(pcColor);
   out += std::to_string(ansi < 8 ? 40 + ansi : 100 + ansi - 8);
 }
 

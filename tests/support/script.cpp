@@ -1,8 +1,8 @@
-#include "platform/sim/script.h"
+#include "support/script.h"
 
 #include <utility>
 
-namespace ta::sim {
+namespace ta::test {
 
 Script& Script::atStep(uint64_t step, Action action) {
   entries_.push_back(Entry{true, step, std::move(action), false});
@@ -16,8 +16,8 @@ Script& Script::atIdle(uint32_t idlePeriod, Action action) {
   return *this;
 }
 
-Script::Action Script::press(uint8_t makeCode, uint8_t modifiers) {
-  return [=](SimulatedPc& pc) { pc.pressKey(makeCode, modifiers); };
+Script::Action Script::press(MakeCode make, uint8_t modifiers) {
+  return [=](SimulatedPc& pc) { pc.pressKey(make, modifiers); };
 }
 
 Script::Action Script::character(uint8_t c) {
@@ -55,4 +55,4 @@ bool Script::atIdle(SimulatedPc& pc, uint32_t idlePeriod) {
   return false;
 }
 
-}  // namespace ta::sim
+}  // namespace ta::test

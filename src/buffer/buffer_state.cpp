@@ -1,0 +1,7 @@
+#include "buffer/buffer_state.h"
+
+namespace ta {
+
+BufferState bufferState;
+
+}  // namespace ta

@@ -1,0 +1,7 @@
+#include "control/control_state.h"
+
+namespace ta {
+
+ControlState controlState;
+
+}  // namespace ta

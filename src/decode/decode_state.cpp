@@ -1,0 +1,7 @@
+#include "decode/decode_state.h"
+
+namespace ta {
+
+DecodeState decodeState;
+
+}  // namespace ta

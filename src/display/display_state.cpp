@@ -1,0 +1,7 @@
+#include "display/display_state.h"
+
+namespace ta {
+
+DisplayState displayState;
+
+}  // namespace ta

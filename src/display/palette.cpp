@@ -1,7 +1,0 @@
-#include "display/palette.h"
-
-namespace ta {
-
-Palette palette = kDefaultPalette;
-
-}  // namespace ta
