@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The include check itself: each row puts one file with one include into an
+# empty tree and says whether the check must let it through.
+set -uo pipefail
+
+check=$(dirname "$0")/check_includes.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# file | the header it includes | pass or fail
+cases='
+buffer/a.cpp|platform/platform.h|pass
+buffer/a.cpp|buffer/buffer_model.h|pass
+decode/a.cpp|buffer/buffer_state.h|pass
+display/a.cpp|decode/slot_classification.h|pass
+control/a.cpp|display/refresh.h|pass
+platform/sim/a.cpp|control/command_dispatch.h|pass
+platform/dos/a.cpp|platform/dos/real_mode.h|pass
+term/a.cpp|platform/sim/simulated_pc.h|pass
+app/a.cpp|term/host_program.h|pass
+control/a.cpp|term/host_program.h|fail
+display/a.cpp|platform/sim/simulated_pc.h|fail
+buffer/a.cpp|platform/dos/real_mode.h|fail
+platform/a.h|buffer/buffer_model.h|fail
+platform/a.h|platform/sim/simulated_pc.h|fail
+buffer/a.cpp|decode/slot_classification.h|fail
+buffer/a.cpp|display/message_lines.h|fail
+buffer/a.cpp|control/control_state.h|fail
+decode/a.cpp|display/palette.h|fail
+decode/a.cpp|control/control_state.h|fail
+display/a.cpp|control/control_state.h|fail
+platform/sim/a.cpp|platform/dos/real_mode.h|fail
+term/a.cpp|app/main.h|fail
+buffer/a.cpp|elsewhere/thing.h|fail
+'
+
+failures=0
+while IFS='|' read -r file target expected; do
+  [ -n "$file" ] || continue
+  tree=$work/case
+  rm -rf "$tree"
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '#include <stdint.h>\n\n#include "%s"\n' "$target" >"$tree/$file"
+  if "$check" "$tree" >/dev/null; then got=pass; else got=fail; fi
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL: $file including $target: expected $expected, got $got"
+    failures=$((failures + 1))
+  fi
+done <<<"$cases"
+[ $failures -eq 0 ] && echo "all cases as expected"
+exit $((failures > 0))
