@@ -11,8 +11,12 @@ void DosHooks::atStepBoundary() {
   probeStep();
 }
 
+// Every read is recorded, the one after a Ctrl-Break too, as the idle rule
+// wants.
 KeyText DosHooks::readKey() {
-  return takeKeystroke();
+  const KeyText key = takeKeystroke();
+  probeKeyRead(key.empty());
+  return key;
 }
 
 void DosHooks::endProgram(int status) {

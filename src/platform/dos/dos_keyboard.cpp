@@ -34,7 +34,6 @@ KeyText takeKeystroke() {
     key = KeyText::of(character, scan);
   }
   enableInterrupts();
-  probeKeyRead(key.empty());
   return key;
 }
 
