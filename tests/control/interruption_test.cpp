@@ -16,7 +16,7 @@ void queueThreeKeys(SimulatedPc& pc) {
 }
 
 // The steps up to the first idle: the start-up sequence and the first
-// refresh. Keys are bound from step 5 (F1) to step 8 (F4).
+// refresh.
 uint64_t stepsToFirstIdle() {
   SimulatedPc pc;
   queueThreeKeys(pc);
@@ -24,75 +24,71 @@ uint64_t stepsToFirstIdle() {
   return runWholeProgram(pc, script).steps;
 }
 
-// The screen after a command taken up at the first idle, then `after`.
-std::string referenceScreen(MakeCode make, const Script::Action& after) {
-  SimulatedPc pc;
-  queueThreeKeys(pc);
-  Script script;
-  script.atIdle(1, Script::press(make));
-  if (after) script.atIdle(2, after);
-  runWholeProgram(pc, script);
-  return wholeScreen(pc);
+// What a run leaves behind: every cell, the border, the cursor and the
+// buffer's bytes.
+std::string endState(const SimulatedPc& pc) {
+  return wholeScreen(pc) + bufferBytes(pc) + static_cast<char>(pc.cursorRow()) +
+         static_cast<char>(pc.cursorColumn()) + static_cast<char>(pc.cursorVisible());
 }
 
-TEST(Interruption, F2AtEveryBoundaryEndsAtOnceLeavingTheBuffer) {
+struct Sweep {
+  const char* name;
+  MakeCode key;
+  uint64_t firstStep;   // the first boundary at which the key is bound
+  Script::Action then;  // at the next idle, if anything: the key that leaves the help screen
+  bool endsAtOnce;
+};
+
+class Interruption : public ::testing::TestWithParam<Sweep> {};
+
+// The command taken up at any step boundary of the start-up and the first
+// refresh ends exactly as when taken up once the program waits: nothing of
+// the work it cut into shows.
+TEST_P(Interruption, AtEveryBoundaryEndsAsFromTheIdleProgram) {
+  const Sweep& c = GetParam();
   const uint64_t last = stepsToFirstIdle();
   ASSERT_GT(last, 300u);
-  for (uint64_t step = 7; step <= last; ++step) {
-    SCOPED_TRACE(::testing::Message() << "F2 at step " << step);
+
+  SimulatedPc reference;
+  queueThreeKeys(reference);
+  Script plan;
+  plan.atIdle(1, Script::press(c.key));
+  if (c.then) plan.atIdle(2, c.then);
+  runWholeProgram(reference, plan);
+  const std::string expected = endState(reference);
+
+  for (uint64_t step = c.firstStep; step <= last; ++step) {
+    SCOPED_TRACE(::testing::Message() << c.name << " at step " << step);
     SimulatedPc pc;
     queueThreeKeys(pc);
-    const std::string before = bufferBytes(pc);
     Script script;
-    script.atStep(step, Script::press(M::F2));
-    const sim::RunResult r = runWholeProgram(pc, script);
-    ASSERT_EQ(r.end, sim::RunEnd::kProgramEnded);
-    ASSERT_LE(r.steps, step + 8) << "ended at once";
-    ASSERT_EQ(rightTrimmed(screenText(pc, 1)), "Executing Keyboard Buffer...");
-    for (int row = 2; row <= 25; ++row) ASSERT_EQ(rightTrimmed(screenText(pc, row)), "");
-    ASSERT_EQ(pc.cursorRow(), 4);
-    ASSERT_EQ(pc.cursorColumn(), 1);
-    ASSERT_EQ(bufferBytes(pc), before);
+    script.atStep(step, Script::press(c.key));
+    if (c.then) script.atIdle(1, c.then);
+    const RunResult r = runWholeProgram(pc, script);
+    if (c.endsAtOnce) {
+      ASSERT_EQ(r.end, RunEnd::kProgramEnded);
+      ASSERT_LE(r.steps, step + 8) << "ended at once";
+    }
+    ASSERT_EQ(endState(pc), expected);
   }
 }
 
-TEST(Interruption, F4AtEveryBoundaryShowsHelpThenAFullyRedrawnDisplay) {
-  const uint64_t last = stepsToFirstIdle();
-  const std::string expected = referenceScreen(M::F4, Script::press(M::F5));
-  for (uint64_t step = 9; step <= last; ++step) {
-    SCOPED_TRACE(::testing::Message() << "F4 at step " << step);
-    SimulatedPc pc;
-    queueThreeKeys(pc);
-    Script script;
-    script.atStep(step, Script::press(M::F4));
-    script.atIdle(1, [](SimulatedPc& p) {
-      ASSERT_EQ(p.borderColor(), 1);
-      p.pressKey(M::F5);
-    });
-    runWholeProgram(pc, script);
-    ASSERT_EQ(wholeScreen(pc), expected);
-  }
+// The help screen is up (blue border) when its key comes.
+void leaveHelp(SimulatedPc& pc) {
+  ASSERT_EQ(pc.borderColor(), 1);
+  pc.pressKey(M::F5);
 }
 
-TEST(Interruption, F1AtEveryBoundaryRestartsEmptyAtTheOldTail) {
-  const uint64_t last = stepsToFirstIdle();
-  const std::string expected = referenceScreen(M::F1, nullptr);
-  for (uint64_t step = 6; step <= last; ++step) {
-    SCOPED_TRACE(::testing::Message() << "F1 at step " << step);
-    SimulatedPc pc;
-    queueThreeKeys(pc);
-    Script script;
-    script.atStep(step, Script::press(M::F1));
-    runWholeProgram(pc, script);
-    ASSERT_EQ(pc.peek(kHeadAddress), 36);
-    ASSERT_EQ(pc.peek(kTailAddress), 36);
-    ASSERT_EQ(wholeScreen(pc), expected);
-  }
-}
+// Keys are bound from step 5 (F1) to step 8 (F4).
+INSTANTIATE_TEST_SUITE_P(Commands, Interruption,
+                         ::testing::Values(Sweep{"F1", M::F1, 6, nullptr, false},
+                                           Sweep{"F2", M::F2, 7, nullptr, true},
+                                           Sweep{"F4", M::F4, 9, leaveHelp, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // F4, a key, F1, over and over: each command abandons what it cut into, so
 // neither the stack nor any state grows.
-TEST(Interruption, TenThousandCommandsKeepStackAndStateBounded) {
+TEST(CommandDispatch, TenThousandCommandsKeepStackAndStateBounded) {
   struct Driver final : sim::SimDriver {
     int commands = 0;
     const void* firstFrame = nullptr;
