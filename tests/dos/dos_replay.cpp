@@ -27,7 +27,7 @@
 
 namespace {
 
-using ta::dostest::Screen;
+using ta::test::Screen;
 
 struct Key {
   std::string name;
@@ -106,7 +106,7 @@ int replay(const std::string& keysPath, const std::string& dir) {
     std::printf("cannot read keys from %s\n", keysPath.c_str());
     return 2;
   }
-  const auto start = ta::dostest::readBytes(dir + "/START.BDA");
+  const auto start = ta::test::readBytes(dir + "/START.BDA");
   if (!start || start->size() != 36) {
     std::printf("no START.BDA in %s\n", dir.c_str());
     return 2;
@@ -122,7 +122,7 @@ int replay(const std::string& keysPath, const std::string& dir) {
   int failures = 0;
   size_t compared = 0;
   for (size_t n = 0;; ++n) {
-    const auto dump = ta::dostest::readScreenDump(dir + "/" + dumpName(n));
+    const auto dump = ta::test::readScreenDump(dir + "/" + dumpName(n));
     if (!dump && n >= driver.screens.size()) break;
     if (!dump || n >= driver.screens.size()) {
       std::printf("screen %zu: %s\n", n,
@@ -132,7 +132,7 @@ int replay(const std::string& keysPath, const std::string& dir) {
     }
     ++compared;
     const std::string diff =
-        ta::dostest::describeDifferences(driver.screens[n], *dump, "simulated", "DOSBox");
+        ta::test::describeDifferences(driver.screens[n], *dump, "simulated", "DOSBox");
     if (!diff.empty()) {
       std::printf("screen %zu (%s) differs:\n%s", n, dumpName(n).c_str(), diff.c_str());
       ++failures;
@@ -153,13 +153,13 @@ int replay(const std::string& keysPath, const std::string& dir) {
 }
 
 int golden(const std::string& goldenPath, const std::string& dumpPath) {
-  const auto expected = ta::dostest::readGoldenScreen(goldenPath);
-  const auto actual = ta::dostest::readScreenDump(dumpPath);
+  const auto expected = ta::test::readGoldenScreen(goldenPath);
+  const auto actual = ta::test::readScreenDump(dumpPath);
   if (!expected || !actual) {
     std::printf("cannot read %s\n", expected ? dumpPath.c_str() : goldenPath.c_str());
     return 2;
   }
-  const std::string diff = ta::dostest::describeDifferences(*expected, *actual, "golden", "DOSBox");
+  const std::string diff = ta::test::describeDifferences(*expected, *actual, "golden", "DOSBox");
   if (diff.empty()) return 0;
   std::printf("%s differs from %s:\n%s", dumpPath.c_str(), goldenPath.c_str(), diff.c_str());
   return 1;

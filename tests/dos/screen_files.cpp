@@ -8,7 +8,7 @@
 
 #include "term/cp437.h"
 
-namespace ta::dostest {
+namespace ta::test {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::string describeDifferences(const Screen& expected, const Screen& actual,
   return head.str();
 }
 
-}  // namespace ta::dostest
+}  // namespace ta::test

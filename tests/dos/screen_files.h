@@ -10,7 +10,7 @@
 
 #include "platform/video_hardware.h"
 
-namespace ta::dostest {
+namespace ta::test {
 
 using Screen = std::vector<Cell>;  // kScreenCells cells, row by row
 
@@ -25,4 +25,4 @@ std::optional<std::vector<uint8_t>> readBytes(const std::string& path);
 std::string describeDifferences(const Screen& expected, const Screen& actual,
                                 const std::string& expectedName, const std::string& actualName);
 
-}  // namespace ta::dostest
+}  // namespace ta::test
