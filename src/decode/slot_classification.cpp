@@ -7,6 +7,8 @@
 namespace ta {
 
 namespace {
+constexpr int16_t kQueuedColor = 10;
+constexpr int16_t kInactiveColor = 3;
 constexpr uint8_t kExtendedGlyph = 254;
 // What an out-of-range slot number reads, so that no caller reaches past
 // the table.

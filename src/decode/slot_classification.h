@@ -11,10 +11,7 @@ struct SlotState {
   uint8_t marker;       // ' ', 'H', 'L' or 'T'
 };
 
-// The slot colours; the tail's must stay equal to the default tailColor,
-// since the buffer window finds the tail slot by it.
-constexpr int16_t kQueuedColor = 10;
-constexpr int16_t kInactiveColor = 3;
+// The tail slot's colour, by which the buffer window finds the tail slot.
 constexpr int16_t kTailSlotColor = 13;
 
 // How a slot's first byte shows: 0 as the small square 254, 1-31 as '.',

@@ -10,7 +10,9 @@ namespace ta {
 
 namespace {
 constexpr int kWindowColumn = 33;
-}
+// The caret row finds the tail slot by its colour.
+static_assert(kTailSlotColor == kDefaultPalette.tailColor);
+}  // namespace
 
 void showWindowContents() {
   ColorRun row(2, kWindowColumn);
