@@ -105,13 +105,4 @@ constexpr uint8_t codeOf(MakeCode make) {
   return static_cast<uint8_t>(make);
 }
 
-// The function key n (1-12).
-constexpr MakeCode functionKey(int n) {
-  return static_cast<MakeCode>(n <= 10 ? codeOf(MakeCode::F1) + n - 1
-                                       : codeOf(MakeCode::F11) + n - 11);
-}
-
-static_assert(functionKey(4) == MakeCode::F4 && functionKey(10) == MakeCode::F10);
-static_assert(functionKey(11) == MakeCode::F11 && functionKey(12) == MakeCode::F12);
-
 }  // namespace ta
