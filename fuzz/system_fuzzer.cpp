@@ -7,15 +7,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "control/startup.h"
-#include "platform/keyboard_data_area.h"
+#include "control/command_dispatch.h"
+#include "platform/bios_data_area.h"
 #include "platform/sim/simulated_pc.h"
 #include "support/script.h"
 
 namespace {
 
-using ta::sim::Script;
 using ta::sim::SimulatedPc;
+using ta::test::Script;
 
 [[noreturn]] void fail(const char* what) {
   fprintf(stderr, "invariant broken: %s\n", what);
@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 5:
       case 6:
-        script.atStep(step, Script::press(static_cast<uint8_t>(59 + value % 4), modifiers));
+        script.atStep(step, Script::press(static_cast<ta::MakeCode>(59 + value % 4), modifiers));
         break;
       default:
-        script.atStep(step, Script::press(static_cast<uint8_t>(value % 90), modifiers));
+        script.atStep(step, Script::press(static_cast<ta::MakeCode>(value % 90), modifiers));
         break;
     }
   }

@@ -24,7 +24,7 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
   for (const InputEvent& e : events) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
-        check(e.makeCode >= 1 && e.makeCode <= ta::sim::kHighestMakeCode);
+        check(e.makeCode != ta::MakeCode::None && e.makeCode <= ta::kHighestMakeCode);
         check((e.modifiers & ~(ta::sim::kShift | ta::sim::kCtrl | ta::sim::kAlt)) == 0);
         break;
       case InputEvent::Kind::kCharacter:
