@@ -3,7 +3,7 @@
 # was surveyed with (dosbox_reference.txt), made with real X key events in
 # xterm, kitty and st, each under its own Xvfb, and compared with what the
 # BIOS stores. The terminals run side by side; each prints its table of
-# differences and a summary line. About a minute and a half for all three.
+# differences and a summary line. About half a minute for all three.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR]
 #            all|xterm|kitty|st [terminal_survey.py options...]

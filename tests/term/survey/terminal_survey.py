@@ -55,12 +55,14 @@ PR_SET_PDEATHSIG = 1
 START_LIMIT = 60.0
 STEP_LIMIT = 20.0
 POLL = 0.01
-# After a press: how long the terminal's bytes must have stopped before the
-# marker goes, longer than typeahead's 50 ms wait for the rest of an escape
-# sequence so the marker never joins the press's bytes; and how long to wait
-# for a press that sends nothing at all.
+# After a press, the marker goes once the press's bytes have stopped coming:
+# for this long if they stored something already, else for longer than
+# typeahead's 50 ms wait for the rest of an escape sequence, so that a lone
+# ESC is the Esc key before the marker comes. A press that sends nothing is
+# given a second.
+STORED_SETTLE = 0.02
 SETTLE = 0.12
-NOTHING_SENT = 0.5
+NOTHING_SENT = 1.0
 # The buffer holds 15 keystrokes. A group starts with one guard keystroke,
 # so that a press that empties the buffer shows; a new group starts while
 # there is still room for a press that stores three keystrokes and its
@@ -429,7 +431,9 @@ class Survey:
 
         def settled(s):
             if s.length > offset:
-                return s.quiet >= SETTLE
+                queue = s.screen.queue()
+                stored = queue is not None and len(queue) > len(before)
+                return s.quiet >= (STORED_SETTLE if stored else SETTLE)
             return time.monotonic() - pressed >= NOTHING_SENT
 
         self.wait("the terminal to send " + press, offset, before, settled)
@@ -665,6 +669,8 @@ def main():
     parser.add_argument("--reference", default=os.path.join(HERE, "dosbox_reference.txt"))
     parser.add_argument("--accepted")
     options = parser.parse_args()
+    # Stopped from outside (a test's time-out): the clean-up still runs.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % options.terminal)
 
     if options.action == "run":
