@@ -35,6 +35,7 @@ of the survey itself. With --report-only only a fault fails. Exit status
 77: a tool is missing.
 """
 import argparse
+import collections
 import ctypes
 import json
 import os
@@ -528,71 +529,86 @@ def look_alike(press, results, reference):
     return None
 
 
-def check(terminal, reference, results, commands, accepted, options):
-    """Prints the table and the summary; returns the number of failures."""
-    counts = {"exact": 0, "lost": 0, "wrong": 0, "stored": 0}
-    rows, failures, candidates = [], [], []
+Judgement = collections.namedtuple(
+    "Judgement", "press expected stored result sent note failure look_alike")
+
+
+def judge(reference, results, commands, accepted):
+    """Each press's result against the reference and the accepted entries:
+    a Judgement whose failure says why it fails, or is None."""
+    judgements = []
     for press, (slots, sent) in results.items():
         expected = reference[press][2]
-        v = verdict(expected, slots)
-        counts[v] += 1
+        result = verdict(expected, slots)
         why = look_alike(press, results, reference)
-        note = ""
+        note, failure = "", None
+        entry = accepted.get(press)
         if press in commands:
             note = "COMMAND: " + commands[press]
-            failures.append("%s started a command: %s" % (press, commands[press]))
-        elif v != "exact":
-            entry = accepted.get(press)
-            if entry is None:
-                note = "not accepted" + (" (acceptable: %s)" % why if why else "")
-                failures.append("%s: %s, not accepted" % (press, v))
-            elif entry[0] != sent:
-                note = "REJECTED: accepted for %s" % sent_text(entry[0])
-                failures.append("%s: accepted for bytes %s, the terminal sent %s"
-                                % (press, sent_text(entry[0]), sent_text(sent)))
-            elif why is None:
-                note = "REJECTED: distinguishable"
-                failures.append("%s: accepted, but its bytes %s are its own"
-                                % (press, sent_text(sent)))
-            else:
-                note = "accepted (%s)" % why
-            if why is not None:
-                candidates.append((press, sent, v, why))
-        elif press in accepted:
-            note = "REJECTED: now exact"
-            failures.append("%s: accepted, but the PC's keystroke arrives now" % press)
-        if v != "exact" or note or options.all:
-            rows.append((press, slots_text(expected), slots_text(slots), v, sent_text(sent),
-                         printable(sent), note))
+            failure = "%s started a command: %s" % (press, commands[press])
+        elif result == "exact":
+            if entry is not None:
+                note = "REJECTED: now exact"
+                failure = "%s: accepted, but the PC's keystroke arrives now" % press
+        elif entry is None:
+            note = "not accepted" + (" (acceptable: %s)" % why if why else "")
+            failure = "%s: %s, not accepted" % (press, result)
+        elif entry[0] != sent:
+            note = "REJECTED: accepted for %s" % sent_text(entry[0])
+            failure = "%s: accepted for bytes %s, the terminal sent %s" % (
+                press, sent_text(entry[0]), sent_text(sent))
+        elif why is None:
+            note = "REJECTED: distinguishable"
+            failure = "%s: accepted, but its bytes %s tell it apart" % (press, sent_text(sent))
+        else:
+            note = "accepted (%s)" % why
+        judgements.append(Judgement(press, expected, slots, result, sent, note, failure, why))
+    return judgements
 
+
+def check(terminal, reference, results, commands, accepted, options):
+    """Prints the table and the summary; returns the failures."""
+    judgements = judge(reference, results, commands, accepted)
+    counts = collections.Counter(j.result for j in judgements)
+    failures = [j.failure for j in judgements if j.failure]
+    rows = [(j.press, slots_text(j.expected), slots_text(j.stored), j.result, sent_text(j.sent),
+             printable(j.sent), j.note)
+            for j in judgements if j.result != "exact" or j.note or options.all]
     header = ("press", "BIOS", "stored", "result", "sent", "", "")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(6)]
     print("%s: key survey against DOSBox's BIOS" % terminal)
     for r in [header] + rows:
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)) + "  " + r[6])
-    total = len(results)
-    exact = counts["exact"]
-    accepted_count = sum(1 for r in rows if r[6].startswith("accepted"))
+    total = len(judgements)
     print("%s: %d presses, %d exact (%.1f%%), %d lost, %d wrong, %d stored where the BIOS "
           "stores nothing; %d differences accepted, %d failures"
-          % (terminal, total, exact, 100.0 * exact / total if total else 0.0, counts["lost"],
-             counts["wrong"], counts["stored"], accepted_count, len(failures)))
+          % (terminal, total, counts["exact"], 100.0 * counts["exact"] / total if total else 0.0,
+             counts["lost"], counts["wrong"], counts["stored"],
+             sum(1 for j in judgements if j.note.startswith("accepted")), len(failures)))
     if options.candidates:
-        write_candidates(options.candidates, terminal, candidates, reference, results)
+        candidates = [j for j in judgements
+                      if j.result != "exact" and j.look_alike and j.press not in commands]
+        write_candidates(options.candidates, terminal, candidates, reference, accepted)
     return failures
 
 
-def write_candidates(path, terminal, candidates, reference, results):
+def write_candidates(path, terminal, candidates, reference, accepted):
+    """The accepted file as it could be now; the reasons of entries that
+    still hold are kept."""
     with open(path, "w") as f:
-        f.write("# Differences %s leaves that no program could remove: press, bytes sent\n"
-                "# (hex, - for none), why.\n" % terminal)
-        for press, sent, v, why in candidates:
-            if not sent:
+        f.write("# Differences from the BIOS that no program could remove from what %s\n"
+                "# sends: press, bytes sent (hex, - for none), why. Checked by\n"
+                "# tests/term/survey/terminal_survey.py.\n" % terminal)
+        for j in candidates:
+            press, sent, why = j.press, j.sent, j.look_alike
+            if press in accepted and accepted[press][0] == sent:
+                reason = accepted[press][1]
+            elif not sent:
                 reason = "%s sends nothing for it" % terminal
             else:
                 other = why[len("as "):]
-                reason = "%s sends %s for it as for %s, which the PC stores as %s" % (
-                    terminal, printable(sent), other, slots_text(reference[other][2]))
+                reason = "the same bytes (%s) as %s, which the PC stores as %s" % (
+                    printable(sent), other, slots_text(reference[other][2]))
             f.write("%s %s %s\n" % (press, sent_text(sent), reason))
 
 
