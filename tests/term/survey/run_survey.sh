@@ -9,7 +9,8 @@
 #            all|xterm|kitty|st [terminal_survey.py options...]
 #   BINARY defaults to build/ci/src/app/typeahead. DIR (default
 #   build/ci/survey) receives per terminal the output, the results
-#   (TERMINAL.tsv) and the differences that could be accepted
+#   (TERMINAL.tsv), the bytes the terminal sent with their times
+#   (input_TERMINAL.log) and the differences that could be accepted
 #   (candidates_TERMINAL.txt). Options such as --only, --report-only and
 #   --all go to every terminal's survey (terminal_survey.py describes them).
 #   Exit status 0 when every surveyed terminal passed, 77 when a tool the
@@ -59,7 +60,8 @@ trap cleanup EXIT
 
 for terminal in "${terminals[@]}"; do
   "$python" "$here/terminal_survey.py" run "$terminal" "$typeahead" \
-    --results "$out/$terminal.tsv" --candidates "$out/candidates_$terminal.txt" "$@" \
+    --results "$out/$terminal.tsv" --input-log "$out/input_$terminal.log" \
+    --candidates "$out/candidates_$terminal.txt" "$@" \
     >"$out/$terminal.out" 2>&1 &
   pids+=($!)
 done

@@ -17,6 +17,8 @@ usage:
 options:
   --only FILE        survey only the presses listed in FILE (one a line)
   --results FILE     write what each press stored and sent to FILE
+  --input-log FILE   keep the recorder's log of every byte the terminal
+                     sent, with the time it came, in FILE
   --candidates FILE  write an accepted-differences entry for every current
                      difference the checker would accept
   --report-only      print the figures, but let differences pass
@@ -662,6 +664,9 @@ def run(options):
         if session is not None:
             session.close()
         processes.stop_all()
+        log = os.path.join(work, "input.log")
+        if options.input_log and os.path.exists(log):
+            shutil.copyfile(log, options.input_log)
         if os.environ.get("TA_SURVEY_KEEP"):
             print("run kept in " + work)
         else:
@@ -679,6 +684,7 @@ def main():
     parser.add_argument("program", help="typeahead (run) or a results file (check)")
     parser.add_argument("--only")
     parser.add_argument("--results")
+    parser.add_argument("--input-log")
     parser.add_argument("--candidates")
     parser.add_argument("--report-only", action="store_true")
     parser.add_argument("--all", action="store_true")
