@@ -23,6 +23,9 @@ options:
                      difference the checker would accept
   --report-only      print the figures, but let differences pass
   --all              print every press in the table, not only differences
+  --reference FILE   what the BIOS stores (default: dosbox_reference.txt here)
+  --accepted FILE    the accepted differences (default: accepted_TERMINAL.txt
+                     here)
 
 The check fails on every difference from the reference that the terminal's
 accepted file (accepted_TERMINAL.txt) does not list, and on every entry of
@@ -427,8 +430,7 @@ class Survey:
             self.new_group()
         name, marker_bytes, marker_slot = marker_for(press)
         before = self.queue
-        start = self.session.state()
-        offset = start.length
+        offset = self.session.state().length
         pressed = time.monotonic()
         self.session.press(press)
 
