@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # What DOSBox's BIOS stores in the type-ahead buffer for every key of the
-# main block and the numeric pad (Num Lock off), alone and with Shift, Ctrl
-# and Alt. Run by hand; it takes a few minutes. TATEST.COM runs in DOSBox
-# under Xvfb, xdotool presses each combination followed by a marker key, and
-# the buffer dumps say what each press stored: the slots between two markers
-# (nothing, or one keystroke). Seven pairs fill 14 of the 15 slots, then F1
-# empties the buffer. Keys DOSBox keeps for itself and the armed F1-F4 are
-# left out.
+# main block, the numeric pad (Num Lock off) and the grey cursor and editing
+# keys, alone and with Shift, Ctrl and Alt. Run by hand; it takes about half
+# a minute. TATEST.COM runs in DOSBox under Xvfb, xdotool presses each
+# combination followed by a marker key, and the buffer dumps say what each
+# press stored: the slots between two markers (nothing, or one keystroke).
+# Seven pairs fill 14 of the 15 slots, then F1 empties the buffer. Keys
+# DOSBox keeps for itself and the armed F1-F4 are left out.
 #
 # usage: key_survey.sh <dir with TATEST.COM> [<dos_replay>]
 #   Prints one line per combination: xdotool name, make code, modifiers and
-#   the two stored bytes in hex, or "-" for nothing. With dos_replay it then
-#   lists where the simulated PC's table stores something else.
+#   the two stored bytes in hex, or "-" for nothing, and writes the same
+#   lines to tests/term/survey/dosbox_reference.txt (TA_SURVEY_REFERENCE
+#   names another file), the reference of the real-terminal survey. With
+#   dos_replay it then lists where the simulated PC's table stores something
+#   else for the main block and the pad.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +22,7 @@ com_dir=$(cd "$1" && pwd)
 replay=${2:-}
 conf=$here/dosbox.conf
 wait_limit=${TA_DOS_WAIT:-60}
+reference=${TA_SURVEY_REFERENCE:-$here/../term/survey/dosbox_reference.txt}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/typeahd-survey.XXXXXX")
 run=$work/run
@@ -47,9 +51,10 @@ wait_until() {
   done
 }
 
-# The keys: xdotool name and make code. Grey keys are left out: the pad keys
-# are named by their Num Lock off meaning, and keycode 94 is the extra key
-# of 102-key boards.
+# The keys: xdotool name and make code. The pad keys are named by their Num
+# Lock off meaning; the grey keys have the make codes of the pad keys they
+# double, sent after the prefix E0. Keycode 94 is the extra key of 102-key
+# boards.
 keys=(
   "Escape 1" "1 2" "2 3" "3 4" "4 5" "5 6" "6 7" "7 8" "8 9" "9 10" "0 11" "minus 12"
   "equal 13" "BackSpace 14" "Tab 15" "q 16" "w 17" "e 18" "r 19" "t 20" "y 21" "u 22"
@@ -60,6 +65,8 @@ keys=(
   "KP_Home 71" "KP_Up 72" "KP_Prior 73" "KP_Subtract 74" "KP_Left 75" "KP_Begin 76"
   "KP_Right 77" "KP_Add 78" "KP_End 79" "KP_Down 80" "KP_Next 81" "KP_Insert 82"
   "KP_Delete 83" "94 86" "F11 87" "F12 88"
+  "Insert 82" "Delete 83" "Home 71" "End 79" "Prior 73" "Next 81" "Up 72" "Down 80"
+  "Left 75" "Right 77"
 )
 
 # DOSBox's own combinations never reach the BIOS.
@@ -180,6 +187,19 @@ for combination in "${combinations[@]}"; do
 done
 flush
 
+{
+  echo "# What DOSBox's enhanced BIOS stores for each key press: xdotool press, make"
+  echo "# code, modifier held (- S C A), the stored character and scan code in hex,"
+  echo "# or - for nothing. Written by tests/dos/key_survey.sh; the grey keys have"
+  echo "# the make codes of the pad keys they double."
+  cat "$results"
+} >"$reference"
+echo "reference written to $reference" >&2
+
 [ -n "$replay" ] || exit 0
 echo
-"$replay" table "$results"
+# The simulated PC's table has no grey keys (a terminal's cursor keys are
+# the pad's), so they stay out of the comparison.
+grey='^((shift|ctrl|alt)\+)?(Insert|Delete|Home|End|Prior|Next|Up|Down|Left|Right) '
+grep -vE "$grey" "$results" >"$work/main_and_pad.txt"
+"$replay" table "$work/main_and_pad.txt"

@@ -1,0 +1,176 @@
+"""The terminal survey's own logic, without a terminal: what counts as a
+difference, which accepted entries hold, and reading the queue off the
+screen."""
+import os
+import sys
+import tempfile
+import unittest
+
+# No compiled copy left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terminal_survey as survey  # noqa: E402
+
+ESC = b"\x1b"
+
+# press -> (make code, modifier, what the BIOS stores)
+REFERENCE = {
+    "Up": (72, "-", ((0xE0, 0x48),)),
+    "KP_Up": (72, "-", ((0x00, 0x48),)),
+    "shift+Insert": (82, "S", ((0xE0, 0x52),)),
+    "alt+a": (30, "A", ((0x00, 0x1E),)),
+    "1": (2, "-", ((0x31, 0x02),)),
+    "ctrl+1": (2, "C", ()),
+    "alt+Home": (71, "A", ((0x00, 0x97),)),
+    "alt+KP_Home": (71, "A", ((0x07, 0x00),)),
+    "x": (45, "-", ((0x78, 0x2D),)),
+}
+
+# press -> (what typeahead stored, what the terminal sent)
+RESULTS = {
+    # The grey key sends what the pad key sends; typeahead stores the pad's.
+    "Up": (((0x00, 0x48),), ESC + b"[A"),
+    "KP_Up": (((0x00, 0x48),), ESC + b"[A"),
+    # The terminal keeps the key for itself.
+    "shift+Insert": ((), b""),
+    # Bytes no other press sends.
+    "alt+a": (((0xA0, 0x00),), b"\xc3\xa1"),
+    "1": (((0x31, 0x02),), b"1"),
+    "ctrl+1": (((0x31, 0x02),), b"1"),
+    # Shared bytes, but typeahead stores what neither press stores.
+    "alt+Home": ((), ESC + b"[1;3H"),
+    "alt+KP_Home": ((), ESC + b"[1;3H"),
+    "x": (((0x78, 0x2D),), b"x"),
+}
+
+
+class Judging(unittest.TestCase):
+    def judgement(self, press, accepted=None, commands=None):
+        accepted = {press: accepted} if accepted is not None else {}
+        for j in survey.judge(REFERENCE, RESULTS, commands or {}, accepted):
+            if j.press == press:
+                return j
+        self.fail("no judgement for " + press)
+
+    def test_results(self):
+        cases = [
+            ("Up", "wrong"),
+            ("shift+Insert", "lost"),
+            ("ctrl+1", "stored"),
+            ("x", "exact"),
+        ]
+        for press, result in cases:
+            with self.subTest(press=press):
+                self.assertEqual(self.judgement(press).result, result)
+
+    def test_accepted_entries(self):
+        # press, accepted entry (bytes, reason) or None, the failure's words
+        # or None for a pass
+        cases = [
+            ("Up", (ESC + b"[A", "as the pad's"), None),
+            ("Up", None, "not accepted"),
+            ("Up", (ESC + b"OA", "as the pad's"), "accepted for bytes 1b4f41"),
+            ("shift+Insert", (b"", "the terminal pastes"), None),
+            ("shift+Insert", (b"\x1b[2;2~", "the terminal pastes"), "the terminal sent -"),
+            ("alt+a", (b"\xc3\xa1", "meta"), "tell it apart"),
+            ("ctrl+1", (b"1", "as 1"), None),
+            ("alt+Home", (ESC + b"[1;3H", "as the pad's"), "tell it apart"),
+            ("alt+KP_Home", (ESC + b"[1;3H", "as the grey key"), "tell it apart"),
+            ("x", (b"x", "stale"), "arrives now"),
+            ("x", None, None),
+        ]
+        for press, entry, failure in cases:
+            with self.subTest(press=press, entry=entry):
+                j = self.judgement(press, entry)
+                if failure is None:
+                    self.assertIsNone(j.failure)
+                else:
+                    self.assertIn(failure, j.failure or "")
+
+    def test_a_press_that_starts_a_command_fails_even_when_accepted(self):
+        j = self.judgement("shift+Insert", (b"", "pastes"), {"shift+Insert": "help"})
+        self.assertIn("started a command", j.failure)
+
+    def test_look_alikes(self):
+        cases = [
+            ("Up", "as KP_Up"),
+            ("shift+Insert", "nothing sent"),
+            ("ctrl+1", "as 1"),
+            ("alt+a", None),
+            ("alt+Home", None),
+        ]
+        for press, why in cases:
+            with self.subTest(press=press):
+                self.assertEqual(survey.look_alike(press, RESULTS, REFERENCE), why)
+
+
+def live_screen(head, tail, slots):
+    """The rows of typeahead's live display with these addresses and slots."""
+    rows = [" " * 80 for _ in range(25)]
+    rows[0] = ("Buffer head is at %4d / &H%3X" % (head, head)).ljust(80)
+    rows[2] = ("Buffer tail is at %4d / &H%3X" % (tail, tail)).ljust(80)
+    for i in range(16):
+        address = 1054 + 2 * i
+        first, second = slots.get(address, (0, 0))
+        # As typeahead shows them: "1054 41E    1    1    97  30   a ..."
+        rows[6 + i] = ("%4d %3X%5d%5d%6d%4d" % (address, address, i + 1, i + 1, first,
+                                                 second)).ljust(80)
+    return rows
+
+
+class ReadingTheScreen(unittest.TestCase):
+    def test_queue(self):
+        cases = [
+            ("empty", 1060, 1060, {}, ()),
+            ("two", 1054, 1058, {1054: (97, 30), 1056: (0, 72)}, ((97, 30), (0, 72))),
+            ("round the end", 1082, 1056, {1082: (1, 2), 1084: (3, 4), 1054: (5, 6)},
+             ((1, 2), (3, 4), (5, 6))),
+        ]
+        for name, head, tail, slots, queue in cases:
+            with self.subTest(name):
+                self.assertEqual(survey.Screen(live_screen(head, tail, slots)).queue(), queue)
+
+    def test_not_the_live_display(self):
+        help_rows = [" " * 80] * 25
+        help_rows[5] = survey.HELP_TEXT.ljust(80)
+        screen = survey.Screen(help_rows)
+        self.assertIsNone(screen.queue())
+        self.assertTrue(screen.shows_help())
+
+
+class Files(unittest.TestCase):
+    def test_results_round_trip(self):
+        results = {"Up": RESULTS["Up"], "shift+Insert": RESULTS["shift+Insert"],
+                   "1": (((0x1B, 0x01), (0x31, 0x02)), b"\x1b1")}
+        commands = {"1": "the buffer was emptied"}
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "results.tsv")
+            survey.write_results(path, results, commands)
+            self.assertEqual(survey.read_results(path), (results, commands))
+
+    def test_accepted_file(self):
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "accepted.txt")
+            with open(path, "w") as f:
+                f.write("# comment\nUp 1b5b41 same as the pad's Up\nshift+Insert - pastes\n")
+            self.assertEqual(survey.read_accepted(path), {
+                "Up": (ESC + b"[A", "same as the pad's Up"),
+                "shift+Insert": (b"", "pastes"),
+            })
+            with open(path, "w") as f:
+                f.write("Up 1b5b41\n")
+            with self.assertRaises(ValueError):
+                survey.read_accepted(path)
+
+    def test_the_reference_covers_the_subset(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        reference = survey.read_reference(os.path.join(here, "dosbox_reference.txt"))
+        subset = survey.presses_to_survey(reference, os.path.join(here, "subset.txt"))
+        self.assertGreater(len(subset), 40)
+        for terminal in survey.TERMINALS:
+            accepted = survey.read_accepted(os.path.join(here, "accepted_%s.txt" % terminal))
+            self.assertEqual([p for p in accepted if p not in reference], [], terminal)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,212 @@
+"""The go-between of the real-terminal key survey.
+
+A terminal emulator runs this in place of typeahead. It runs typeahead on a
+pseudo-terminal of its own, 80x25, and passes the bytes both ways untouched,
+so the terminal answers typeahead's queries and takes its modes as if they
+were talking directly. On the way it logs every byte the terminal sends,
+with the time it came, and feeds typeahead's output to pyte to know what
+the screen shows. The survey asks for both over a Unix socket.
+
+usage: pty_recorder.py CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
+
+Control commands, one a line, each answered with one JSON line:
+  state OFFSET  the bytes sent since OFFSET (hex), their total count, the
+                seconds since the last byte came, the 25 screen rows as the
+                last whole frame left them, and typeahead's exit status once
+                it has ended
+  quit          ends the recorder (and typeahead, if still running)
+"""
+import ctypes
+import errno
+import fcntl
+import json
+import os
+import select
+import signal
+import socket
+import struct
+import sys
+import termios
+import time
+import tty
+
+import pyte
+
+COLUMNS, ROWS = 80, 25
+PR_SET_PDEATHSIG = 1
+# typeahead draws each frame between these; the screen between them is
+# half drawn.
+BEGIN_FRAME = b"\x1b[?2026h"
+END_FRAME = b"\x1b[?2026l"
+
+
+def start_program(argv):
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(master)
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            # If the recorder dies without a word, typeahead loses its
+            # terminal as it would when a terminal window closes.
+            ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGHUP)
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            if slave > 2:
+                os.close(slave)
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
+    os.close(slave)
+    return pid, master
+
+
+def write_all(fd, data):
+    while data:
+        try:
+            n = os.write(fd, data)
+        except InterruptedError:
+            continue
+        data = data[n:]
+
+
+class Recorder:
+    def __init__(self, control_path, log_path, argv):
+        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.sent = bytearray()
+        self.last_input = None
+        self.exit_status = None
+        self.in_frame = False
+        self.shown = self.screen.display
+        self.tail = b""  # the end of the output so far, for a marker cut in two
+        self.log = open(log_path, "w", buffering=1)
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(control_path)
+        self.server.listen(4)
+        self.clients = {}
+        self.pid, self.master = start_program(argv)
+
+    def from_terminal(self, data):
+        now = time.monotonic()
+        self.sent += data
+        self.last_input = now
+        self.log.write("%.6f %s\n" % (now, data.hex()))
+        if self.master is not None:
+            try:
+                write_all(self.master, data)
+            except OSError:
+                pass  # typeahead has gone; the bytes are logged all the same
+
+    def from_program(self):
+        try:
+            data = os.read(self.master, 65536)
+        except OSError as e:
+            if e.errno != errno.EIO:
+                raise
+            data = b""
+        if not data:
+            self.program_ended()
+            return
+        self.stream.feed(data)
+        seen = self.tail + data
+        begin, end = seen.rfind(BEGIN_FRAME), seen.rfind(END_FRAME)
+        if begin != end:
+            self.in_frame = begin > end
+        self.tail = seen[-len(BEGIN_FRAME):]
+        if not self.in_frame:
+            self.shown = self.screen.display
+        write_all(1, data)
+
+    def program_ended(self):
+        os.close(self.master)
+        self.master = None
+        _, status = os.waitpid(self.pid, 0)
+        self.pid = None
+        self.exit_status = os.waitstatus_to_exitcode(status)
+
+    def answer(self, line):
+        words = line.split()
+        if not words:
+            return {}
+        if words[0] == "state":
+            offset = int(words[1]) if len(words) > 1 else 0
+            now = time.monotonic()
+            return {
+                "length": len(self.sent),
+                "input": self.sent[offset:].hex(),
+                "quiet": None if self.last_input is None else now - self.last_input,
+                "screen": self.shown,
+                "exited": self.exit_status,
+            }
+        if words[0] == "quit":
+            raise SystemExit(0)
+        return {"error": "unknown command " + words[0]}
+
+    def from_client(self, client):
+        data = client.recv(4096)
+        if not data:
+            del self.clients[client]
+            client.close()
+            return
+        pending = self.clients[client] + data
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            client.sendall(json.dumps(self.answer(line.decode())).encode() + b"\n")
+        self.clients[client] = pending
+
+    def run(self):
+        while True:
+            readers = [0, self.server] + list(self.clients)
+            if self.master is not None:
+                readers.append(self.master)
+            ready, _, _ = select.select(readers, [], [])
+            if self.master is not None and self.master in ready:
+                self.from_program()
+            if 0 in ready:
+                data = os.read(0, 65536)
+                if not data:
+                    return  # the terminal has gone
+                self.from_terminal(data)
+            if self.server in ready:
+                client, _ = self.server.accept()
+                self.clients[client] = b""
+            for client in [c for c in ready if c in self.clients]:
+                self.from_client(client)
+
+    def close(self):
+        if self.pid is not None:
+            os.kill(self.pid, signal.SIGHUP)
+            os.waitpid(self.pid, 0)
+        self.server.close()
+        self.log.close()
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.stderr.write(__doc__)
+        return 2
+    for s in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(s, lambda *_: sys.exit(1))
+    saved = termios.tcgetattr(0)
+    # Raw, so every byte the terminal sends reaches typeahead as it came:
+    # no signals from Ctrl-C, no CR to LF, no echo.
+    tty.setraw(0)
+    recorder = Recorder(sys.argv[1], sys.argv[2], sys.argv[3:])
+    try:
+        recorder.run()
+    except OSError:
+        pass  # the terminal went away under us
+    finally:
+        recorder.close()
+        try:
+            termios.tcsetattr(0, termios.TCSANOW, saved)
+        except termios.error:
+            pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

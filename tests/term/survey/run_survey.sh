@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The key survey in real terminal emulators: every key press DOSBox's BIOS
+# was surveyed with (dosbox_reference.txt), made with real X key events in
+# xterm, kitty and st, each under its own Xvfb, and compared with what the
+# BIOS stores. The terminals run side by side; each prints its table of
+# differences and a summary line. About half a minute for all three.
+#
+# usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR]
+#            all|xterm|kitty|st [terminal_survey.py options...]
+#   BINARY defaults to build/ci/src/app/typeahead. DIR (default
+#   build/ci/survey) receives per terminal the output, the results
+#   (TERMINAL.tsv), the bytes the terminal sent with their times
+#   (input_TERMINAL.log) and the differences that could be accepted
+#   (candidates_TERMINAL.txt). Options such as --only, --report-only and
+#   --all go to every terminal's survey (terminal_survey.py describes them).
+#   Exit status 0 when every surveyed terminal passed, 77 when a tool the
+#   survey needs is missing (scripts/install-test-deps installs them).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+typeahead=$root/build/ci/src/app/typeahead
+out=$root/build/ci/survey
+while [ $# -gt 0 ]; do
+  case $1 in
+    --typeahead) typeahead=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { sed -n '2,/^set /p' "$0" | sed '$d'; exit 2; }
+which=$1
+shift
+case $which in
+  all) terminals=(xterm kitty st) ;;
+  xterm | kitty | st) terminals=("$which") ;;
+  *) echo "unknown terminal: $which" >&2; exit 2 ;;
+esac
+[ -x "$typeahead" ] || { echo "no typeahead at $typeahead (build it first)" >&2; exit 2; }
+
+# Debian's pyte is installed for Debian's own Python, which need not be the
+# first python3 on PATH.
+python=""
+for candidate in /usr/bin/python3 python3; do
+  if command -v "$candidate" >/dev/null && "$candidate" -c "import pyte" 2>/dev/null; then
+    python=$(command -v "$candidate")
+    break
+  fi
+done
+[ -n "$python" ] || { echo "skipped: no python3 with pyte (scripts/install-test-deps)"; exit 77; }
+
+mkdir -p "$out"
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+for terminal in "${terminals[@]}"; do
+  "$python" "$here/terminal_survey.py" run "$terminal" "$typeahead" \
+    --results "$out/$terminal.tsv" --input-log "$out/input_$terminal.log" \
+    --candidates "$out/candidates_$terminal.txt" "$@" \
+    >"$out/$terminal.out" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+skipped=0
+for i in "${!terminals[@]}"; do
+  wait "${pids[i]}"
+  rc=$?
+  cat "$out/${terminals[i]}.out"
+  echo
+  case $rc in
+    0) ;;
+    77) skipped=$((skipped + 1)) ;;
+    *) status=1 ;;
+  esac
+done
+pids=()
+[ $status -eq 0 ] && [ "$skipped" -eq ${#terminals[@]} ] && exit 77
+exit $status

@@ -1,0 +1,715 @@
+"""The key survey in a real terminal emulator.
+
+Every key press of tests/term/survey/dosbox_reference.txt (what DOSBox's BIOS
+stores for it) is made with real X key events into xterm, kitty or st, each
+on an Xvfb of its own. The terminal runs pty_recorder.py, which runs
+typeahead and tells what the terminal sent and what typeahead's screen
+shows. Each press is followed by a marker key; the slots queued between two
+markers are what the press stored. After a few presses F1 empties the
+buffer, as in the DOS survey.
+
+usage:
+  terminal_survey.py run TERMINAL TYPEAHEAD [options]
+      surveys TERMINAL (xterm, kitty or st) and checks the results
+  terminal_survey.py check TERMINAL RESULTS [options]
+      checks results written by an earlier run (--results) again
+
+options:
+  --only FILE        survey only the presses listed in FILE (one a line)
+  --results FILE     write what each press stored and sent to FILE
+  --input-log FILE   keep the recorder's log of every byte the terminal
+                     sent, with the time it came, in FILE
+  --candidates FILE  write an accepted-differences entry for every current
+                     difference the checker would accept
+  --report-only      print the figures, but let differences pass
+  --all              print every press in the table, not only differences
+  --reference FILE   what the BIOS stores (default: dosbox_reference.txt here)
+  --accepted FILE    the accepted differences (default: accepted_TERMINAL.txt
+                     here)
+
+The check fails on every difference from the reference that the terminal's
+accepted file (accepted_TERMINAL.txt) does not list, and on every entry of
+that file that does not hold: an entry names the press, the bytes the
+terminal sent for it and why the difference stays. It holds only while the
+terminal sends exactly those bytes, and only if no program could do better:
+the terminal sent nothing, or the same bytes as another surveyed press that
+the PC stores differently, and typeahead stores for those bytes what the PC
+stores for that other press. A press that starts one of typeahead's
+commands (emptying the buffer, help, ending) fails too, and so does a fault
+of the survey itself. With --report-only only a fault fails. Exit status
+77: a tool is missing.
+"""
+import argparse
+import collections
+import ctypes
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP = 77
+PR_SET_PDEATHSIG = 1
+
+# Generous deadlines for things that always happen; a loaded machine takes
+# longer, a correct one never needs the whole wait.
+START_LIMIT = 60.0
+STEP_LIMIT = 20.0
+POLL = 0.01
+# After a press, the marker goes once the press's bytes have stopped coming:
+# for this long if they stored something already, else for longer than
+# typeahead's 50 ms wait for the rest of an escape sequence, so that a lone
+# ESC is the Esc key before the marker comes. A press that sends nothing is
+# given a second.
+STORED_SETTLE = 0.02
+SETTLE = 0.12
+NOTHING_SENT = 1.0
+# The buffer holds 15 keystrokes. A group starts with one guard keystroke,
+# so that a press that empties the buffer shows; a new group starts while
+# there is still room for a press that stores three keystrokes and its
+# marker.
+BUFFER_SLOTS = 15
+ROOM_FOR_A_PRESS = 4
+
+# The slot table: rows 7-22 hold the slots at 1054-1084, the first byte in
+# columns 22-24 and the second in 26-28; rows 1 and 3 give the head and tail
+# addresses in columns 19-22.
+FIRST_SLOT, LAST_SLOT = 1054, 1084
+HELP_TEXT = "This program displays the contents of the"
+READY_TEXT = "Ready for you to enter keystrokes"
+
+
+# Each terminal at its defaults: only the window size (80x25, as typeahead's
+# own pseudo-terminal) and, for kitty, no configuration file of the user's.
+TERMINALS = {
+    "xterm": (["xterm"], lambda b, p: [b, "-geometry", "80x25", "-e"] + p),
+    "st": (["stterm", "st"], lambda b, p: [b, "-g", "80x25", "-e"] + p),
+    "kitty": (
+        ["kitty"],
+        lambda b, p: [b, "--config", "NONE", "-o", "initial_window_width=80c",
+                      "-o", "initial_window_height=25c"] + p,
+    ),
+}
+
+
+class SurveyFault(Exception):
+    """The survey itself could not go on."""
+
+
+class CommandStarted(Exception):
+    """A press made typeahead act on a command."""
+
+    def __init__(self, what, stored, sent):
+        super().__init__(what)
+        self.what = what
+        self.stored = stored
+        self.sent = sent
+
+
+# --- data files ----------------------------------------------------------------
+
+
+def slots_text(slots):
+    return " ".join("%02x %02x" % s for s in slots) if slots else "-"
+
+
+def parse_slots(words):
+    if words == ["-"]:
+        return ()
+    if not words or len(words) % 2:
+        raise ValueError("bad stored bytes: %s" % " ".join(words))
+    values = [int(w, 16) for w in words]
+    return tuple(zip(values[0::2], values[1::2]))
+
+
+def sent_text(sent):
+    return sent.hex() if sent else "-"
+
+
+def parse_sent(word):
+    return b"" if word == "-" else bytes.fromhex(word)
+
+
+def data_lines(path):
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                yield line
+
+
+def read_reference(path):
+    """press -> (make code, modifier letter, slots), in the file's order."""
+    reference = {}
+    for line in data_lines(path):
+        words = line.split()
+        reference[words[0]] = (int(words[1]), words[2], parse_slots(words[3:]))
+    return reference
+
+
+def read_results(path):
+    """press -> (slots, sent), and the presses that started commands."""
+    results, commands = {}, {}
+    for line in data_lines(path):
+        press, stored, sent, *rest = line.split("\t")
+        results[press] = (parse_slots(stored.split()), parse_sent(sent))
+        if rest:
+            commands[press] = rest[0]
+    return results, commands
+
+
+def write_results(path, results, commands):
+    with open(path, "w") as f:
+        f.write("# press\tstored\tsent (hex)\tcommand started\n")
+        for press, (slots, sent) in results.items():
+            extra = "\t" + commands[press] if press in commands else ""
+            f.write("%s\t%s\t%s%s\n" % (press, slots_text(slots), sent_text(sent), extra))
+
+
+def read_accepted(path):
+    """press -> (sent, reason)"""
+    accepted = {}
+    if not os.path.exists(path):
+        return accepted
+    for line in data_lines(path):
+        words = line.split(None, 2)
+        if len(words) < 3:
+            raise ValueError("%s: an entry needs press, bytes sent and reason: %s" % (path, line))
+        accepted[words[0]] = (parse_sent(words[1]), words[2])
+    return accepted
+
+
+# --- processes -----------------------------------------------------------------
+
+
+def die_with_parent():
+    # A survey killed outright (a test's time-out) takes its Xvfb and
+    # terminal with it.
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    os.setsid()
+
+
+class Processes:
+    def __init__(self):
+        self.started = []
+
+    def start(self, argv, **kwargs):
+        p = subprocess.Popen(argv, preexec_fn=die_with_parent, **kwargs)
+        self.started.append(p)
+        return p
+
+    def stop_all(self):
+        for p in reversed(self.started):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+
+
+def wait_for(what, condition, limit=STEP_LIMIT):
+    deadline = time.monotonic() + limit
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise SurveyFault("timed out waiting for " + what)
+        time.sleep(POLL)
+
+
+def start_xvfb(processes, work):
+    read_end, write_end = os.pipe()
+    processes.start(
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+         "-screen", "0", "1024x768x24"],
+        pass_fds=[write_end], stdout=open(os.path.join(work, "xvfb.log"), "w"),
+        stderr=subprocess.STDOUT)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + START_LIMIT
+    while not number.endswith(b"\n"):
+        if time.monotonic() > deadline:
+            raise SurveyFault("Xvfb did not start")
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise SurveyFault("Xvfb did not start (see xvfb.log)")
+        number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+# --- the terminal with typeahead in it -----------------------------------------
+
+
+class Screen:
+    def __init__(self, rows):
+        self.rows = rows
+
+    def text(self):
+        return "\n".join(self.rows)
+
+    def shows_help(self):
+        return HELP_TEXT in self.text()
+
+    def queue(self):
+        """The queued slots from head to tail, or None if the rows are not
+        the live display."""
+        try:
+            head = int(self.rows[0][18:22])
+            tail = int(self.rows[2][18:22])
+            slots = {}
+            for row in self.rows[6:22]:
+                slots[int(row[0:4])] = (int(row[21:24]), int(row[25:28]))
+        except (ValueError, IndexError):
+            return None
+        queue = []
+        address = head
+        while address != tail:
+            if address not in slots or len(queue) >= BUFFER_SLOTS:
+                return None
+            queue.append(slots[address])
+            address = address + 2 if address < LAST_SLOT else FIRST_SLOT
+        return tuple(queue)
+
+
+class State:
+    def __init__(self, answer):
+        self.length = answer["length"]
+        self.input = bytes.fromhex(answer["input"])
+        self.quiet = answer["quiet"]
+        self.screen = Screen(answer["screen"])
+        self.exited = answer["exited"]
+
+
+class Session:
+    """typeahead in the terminal, the recorder's control socket, xdotool."""
+
+    def __init__(self, terminal, typeahead, work, processes):
+        binaries, command = TERMINALS[terminal]
+        binary = next(filter(None, map(shutil.which, binaries)), None)
+        self.work = work
+        self.display = start_xvfb(processes, work)
+        env = self.environment()
+        control = os.path.join(work, "control")
+        recorder = [sys.executable, os.path.join(HERE, "pty_recorder.py"), control,
+                    os.path.join(work, "input.log"), typeahead]
+        self.terminal = processes.start(
+            command(binary, recorder), env=env, cwd=work,
+            stdout=open(os.path.join(work, "terminal.log"), "w"), stderr=subprocess.STDOUT)
+        self.env = env
+
+        def connected():
+            if self.terminal.poll() is not None:
+                raise SurveyFault("%s ended at the start (see terminal.log)" % terminal)
+            try:
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.connect(control)
+                return s
+            except OSError:
+                return None
+
+        self.control = wait_for("the recorder in " + terminal, connected, START_LIMIT)
+        self.replies = self.control.makefile("r")
+        wait_for("typeahead to be ready", lambda: READY_TEXT in self.state().screen.text(),
+                 START_LIMIT)
+        self.window = wait_for("the terminal's window", self.find_window, START_LIMIT)
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def environment(self):
+        env = dict(os.environ)
+        # Nothing of the user's or of the terminal the survey runs in:
+        # no configuration files, no inherited terminal variables.
+        for name in ("TERM", "COLORTERM", "TMUX", "STY", "WAYLAND_DISPLAY", "KITTY_WINDOW_ID",
+                     "KITTY_PID", "VTE_VERSION", "XAUTHORITY", "XENVIRONMENT"):
+            env.pop(name, None)
+        home = os.path.join(self.work, "home")
+        for sub in ("", "config", "cache", "data", "runtime"):
+            os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_RUNTIME_DIR": os.path.join(home, "runtime"),
+            "LC_ALL": "C.UTF-8",
+            "KITTY_DISABLE_WAYLAND": "1",
+        })
+        return env
+
+    def find_window(self):
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(self.terminal.pid)],
+            env=self.env, capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def xdotool(self, *args):
+        done = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
+                              text=True)
+        if done.returncode != 0:
+            raise SurveyFault("xdotool %s: %s" % (" ".join(args), done.stderr.strip()))
+
+    def press(self, key):
+        self.xdotool("key", key)
+
+    def state(self, offset=0):
+        self.control.sendall(b"state %d\n" % offset)
+        line = self.replies.readline()
+        if not line:
+            raise SurveyFault("the recorder has gone")
+        return State(json.loads(line))
+
+    def close(self):
+        try:
+            self.control.sendall(b"quit\n")
+        except OSError:
+            pass
+
+
+# --- the survey ----------------------------------------------------------------
+
+
+def marker_for(press):
+    # "a" marks every press, "b" the presses of the A key itself.
+    if press.split("+")[-1] == "a":
+        return "b", b"b", (0x62, 0x30)
+    return "a", b"a", (0x61, 0x1E)
+
+
+class Survey:
+    def __init__(self, session):
+        self.session = session
+        self.queue = ()
+
+    def check_for_commands(self, state, before):
+        """What command ran, if the program or the screen says one did."""
+        if state.exited is not None:
+            return "typeahead ended (status %d)" % state.exited
+        if state.screen.shows_help():
+            return "the help screen appeared"
+        queue = state.screen.queue()
+        if queue is not None and queue[: len(before)] != before:
+            return "the buffer was emptied"
+        return None
+
+    def wait(self, what, offset, before, condition, limit=STEP_LIMIT):
+        def step():
+            s = self.session.state(offset)
+            started = self.check_for_commands(s, before)
+            if started:
+                raise CommandStarted(started, (), s.input)
+            return s if condition(s) else None
+
+        return wait_for(what, step, limit)
+
+    def new_group(self):
+        """F1 empties the buffer; then the guard keystroke."""
+        start = self.session.state()
+        self.session.press("F1")
+        wait_for("F1 to empty the buffer", lambda: self.session.state().length > start.length
+                 and self.session.state().screen.queue() == ())
+        self.session.press("a")
+        wait_for("the guard keystroke",
+                 lambda: self.session.state().screen.queue() == ((0x61, 0x1E),))
+        self.queue = ((0x61, 0x1E),)
+
+    def measure(self, press):
+        """What one press stored and sent."""
+        if len(self.queue) > BUFFER_SLOTS - ROOM_FOR_A_PRESS:
+            self.new_group()
+        name, marker_bytes, marker_slot = marker_for(press)
+        before = self.queue
+        offset = self.session.state().length
+        pressed = time.monotonic()
+        self.session.press(press)
+
+        def settled(s):
+            if s.length > offset:
+                queue = s.screen.queue()
+                stored = queue is not None and len(queue) > len(before)
+                return s.quiet >= (STORED_SETTLE if stored else SETTLE)
+            return time.monotonic() - pressed >= NOTHING_SENT
+
+        self.wait("the terminal to send " + press, offset, before, settled)
+        self.session.press(name)
+
+        def marked(s):
+            queue = s.screen.queue()
+            full = queue is not None and len(queue) == BUFFER_SLOTS
+            return queue is not None and s.input.endswith(marker_bytes) and \
+                (queue[-1:] == (marker_slot,) and len(queue) > len(before) or full)
+
+        try:
+            s = self.wait("the marker after " + press, offset, before, marked)
+        except CommandStarted as started:
+            started.sent = started.sent[: -len(marker_bytes)] \
+                if started.sent.endswith(marker_bytes) else started.sent
+            raise
+        queue = s.screen.queue()
+        self.queue = queue
+        if queue[-1] == marker_slot:
+            queue = queue[:-1]
+        return queue[len(before):], s.input[: -len(marker_bytes)]
+
+    def recover(self):
+        """Back to the live display after a command a press started."""
+        s = self.session.state()
+        if s.exited is not None:
+            raise SurveyFault("typeahead has ended; the survey cannot go on")
+        if s.screen.shows_help():
+            self.session.press("x")
+            wait_for("the live display after help",
+                     lambda: self.session.state().screen.queue() is not None)
+        self.new_group()
+
+    def run(self, presses):
+        results, commands = {}, {}
+        self.new_group()
+        for press in presses:
+            try:
+                results[press] = self.measure(press)
+            except CommandStarted as started:
+                results[press] = (started.stored, started.sent)
+                commands[press] = started.what
+                self.recover()
+        return results, commands
+
+
+# --- the check -----------------------------------------------------------------
+
+
+def printable(sent):
+    if not sent:
+        return "(nothing)"
+    out = ""
+    for b in sent:
+        if b == 0x1B:
+            out += "ESC"
+        elif b < 0x20:
+            out += "^" + chr(b + 0x40)
+        elif b == 0x7F:
+            out += "DEL"
+        elif b >= 0x80:
+            out += "\\x%02x" % b
+        else:
+            out += chr(b)
+    return out
+
+
+def verdict(expected, stored):
+    if stored == expected:
+        return "exact"
+    if not stored:
+        return "lost"
+    if not expected:
+        return "stored"
+    return "wrong"
+
+
+def look_alike(press, results, reference):
+    """Why no program could store this press as the PC does, or None. Either
+    the terminal sent nothing for it, or it sent the same bytes as another
+    press that the PC stores differently, and typeahead stores for them what
+    the PC stores for that other press: had it picked neither, a program
+    could have done better for one of them."""
+    stored, sent = results[press]
+    if not sent:
+        return "nothing sent"
+    for other, (_, other_sent) in results.items():
+        if other != press and other_sent == sent and reference[other][2] == stored != \
+                reference[press][2]:
+            return "as " + other
+    return None
+
+
+Judgement = collections.namedtuple(
+    "Judgement", "press expected stored result sent note failure look_alike")
+
+
+def judge(reference, results, commands, accepted):
+    """Each press's result against the reference and the accepted entries:
+    a Judgement whose failure says why it fails, or is None."""
+    judgements = []
+    for press, (slots, sent) in results.items():
+        expected = reference[press][2]
+        result = verdict(expected, slots)
+        why = look_alike(press, results, reference)
+        note, failure = "", None
+        entry = accepted.get(press)
+        if press in commands:
+            note = "COMMAND: " + commands[press]
+            failure = "%s started a command: %s" % (press, commands[press])
+        elif result == "exact":
+            if entry is not None:
+                note = "REJECTED: now exact"
+                failure = "%s: accepted, but the PC's keystroke arrives now" % press
+        elif entry is None:
+            note = "not accepted" + (" (acceptable: %s)" % why if why else "")
+            failure = "%s: %s, not accepted" % (press, result)
+        elif entry[0] != sent:
+            note = "REJECTED: accepted for %s" % sent_text(entry[0])
+            failure = "%s: accepted for bytes %s, the terminal sent %s" % (
+                press, sent_text(entry[0]), sent_text(sent))
+        elif why is None:
+            note = "REJECTED: distinguishable"
+            failure = "%s: accepted, but its bytes %s tell it apart" % (press, sent_text(sent))
+        else:
+            note = "accepted (%s)" % why
+        judgements.append(Judgement(press, expected, slots, result, sent, note, failure, why))
+    return judgements
+
+
+def check(terminal, reference, results, commands, accepted, options):
+    """Prints the table and the summary; returns the failures."""
+    judgements = judge(reference, results, commands, accepted)
+    counts = collections.Counter(j.result for j in judgements)
+    failures = [j.failure for j in judgements if j.failure]
+    rows = [(j.press, slots_text(j.expected), slots_text(j.stored), j.result, sent_text(j.sent),
+             printable(j.sent), j.note)
+            for j in judgements if j.result != "exact" or j.note or options.all]
+    header = ("press", "BIOS", "stored", "result", "sent", "", "")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(6)]
+    print("%s: key survey against DOSBox's BIOS" % terminal)
+    for r in [header] + rows:
+        print("  ".join(c.ljust(w) for c, w in zip(r, widths)) + "  " + r[6])
+    total = len(judgements)
+    print("%s: %d presses, %d exact (%.1f%%), %d lost, %d wrong, %d stored where the BIOS "
+          "stores nothing; %d differences accepted, %d failures"
+          % (terminal, total, counts["exact"], 100.0 * counts["exact"] / total if total else 0.0,
+             counts["lost"], counts["wrong"], counts["stored"],
+             sum(1 for j in judgements if j.note.startswith("accepted")), len(failures)))
+    if options.candidates:
+        candidates = [j for j in judgements
+                      if j.result != "exact" and j.look_alike and j.press not in commands]
+        write_candidates(options.candidates, terminal, candidates, reference, accepted)
+    return failures
+
+
+def write_candidates(path, terminal, candidates, reference, accepted):
+    """The accepted file as it could be now; the reasons of entries that
+    still hold are kept."""
+    with open(path, "w") as f:
+        f.write("# Differences from the BIOS that no program could remove from what %s\n"
+                "# sends: press, bytes sent (hex, - for none), why. Checked by\n"
+                "# tests/term/survey/terminal_survey.py.\n" % terminal)
+        for j in candidates:
+            press, sent, why = j.press, j.sent, j.look_alike
+            if press in accepted and accepted[press][0] == sent:
+                reason = accepted[press][1]
+            elif not sent:
+                reason = "%s sends nothing for it" % terminal
+            else:
+                other = why[len("as "):]
+                reason = "the same bytes (%s) as %s, which the PC stores as %s" % (
+                    printable(sent), other, slots_text(reference[other][2]))
+            f.write("%s %s %s\n" % (press, sent_text(sent), reason))
+
+
+# --- command line --------------------------------------------------------------
+
+
+def presses_to_survey(reference, only):
+    if not only:
+        return list(reference)
+    wanted = list(data_lines(only))
+    unknown = [p for p in wanted if p not in reference]
+    if unknown:
+        raise SurveyFault("not in the reference: " + " ".join(unknown))
+    return wanted
+
+
+def missing_tools(terminal):
+    missing = [t for t in ("Xvfb", "xdotool") if shutil.which(t) is None]
+    if not any(shutil.which(b) for b in TERMINALS[terminal][0]):
+        missing.append(TERMINALS[terminal][0][0])
+    try:
+        import pyte  # noqa: F401  (the recorder's screen)
+    except ImportError:
+        missing.append("pyte for " + sys.executable)
+    return missing
+
+
+def run(options):
+    reference = read_reference(options.reference)
+    presses = presses_to_survey(reference, options.only)
+    missing = missing_tools(options.terminal)
+    if missing:
+        print("skipped: missing " + ", ".join(missing) + " (scripts/install-test-deps)")
+        return SKIP, None, None
+    work = tempfile.mkdtemp(prefix="typeahead-survey-%s." % options.terminal)
+    processes = Processes()
+    session = None
+    try:
+        session = Session(options.terminal, os.path.abspath(options.program), work, processes)
+        results, commands = Survey(session).run(presses)
+    except SurveyFault as fault:
+        print("%s: survey fault: %s" % (options.terminal, fault))
+        for log in ("terminal.log", "xvfb.log"):
+            path = os.path.join(work, log)
+            if os.path.exists(path) and os.path.getsize(path):
+                print("--- %s ---\n%s" % (log, open(path, errors="replace").read()[-2000:]))
+        if session is not None:
+            print("--- screen ---\n" + session.state().screen.text())
+        return 1, None, None
+    finally:
+        if session is not None:
+            session.close()
+        processes.stop_all()
+        log = os.path.join(work, "input.log")
+        if options.input_log and os.path.exists(log):
+            shutil.copyfile(log, options.input_log)
+        if os.environ.get("TA_SURVEY_KEEP"):
+            print("run kept in " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    if options.results:
+        write_results(options.results, results, commands)
+    return 0, results, commands
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("action", choices=["run", "check"])
+    parser.add_argument("terminal", choices=sorted(TERMINALS))
+    parser.add_argument("program", help="typeahead (run) or a results file (check)")
+    parser.add_argument("--only")
+    parser.add_argument("--results")
+    parser.add_argument("--input-log")
+    parser.add_argument("--candidates")
+    parser.add_argument("--report-only", action="store_true")
+    parser.add_argument("--all", action="store_true")
+    parser.add_argument("--reference", default=os.path.join(HERE, "dosbox_reference.txt"))
+    parser.add_argument("--accepted")
+    options = parser.parse_args()
+    # Stopped from outside (a test's time-out): the clean-up still runs.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % options.terminal)
+
+    if options.action == "run":
+        status, results, commands = run(options)
+        if status != 0:
+            return status
+    else:
+        results, commands = read_results(options.program)
+    reference = read_reference(options.reference)
+    failures = check(options.terminal, reference, results, commands,
+                     read_accepted(accepted_path), options)
+    for f in failures:
+        print(("would fail: " if options.report_only else "FAIL ") + f)
+    return 1 if failures and not options.report_only else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
