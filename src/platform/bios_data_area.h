@@ -8,14 +8,38 @@
 
 namespace ta {
 
-constexpr uint16_t kBiosDataStart = 0x400;     // 40:00
-constexpr uint16_t kHeadAddress = 0x41A;       // 40:1A  offset of the oldest queued key
-constexpr uint16_t kTailAddress = 0x41C;       // 40:1C  offset of the slot the next key takes
-constexpr uint16_t kFirstSlotAddress = 0x41E;  // 40:1E  sixteen slots of two bytes, to 40:3D
-constexpr uint16_t kRingStartAddress = 0x480;  // 40:80  AT BIOS: offset of the first slot
-constexpr uint16_t kRingEndAddress = 0x482;    // 40:82  AT BIOS: offset just past the last
-constexpr uint16_t kVideoModeAddress = 0x449;  // 40:49  the current video mode
-constexpr uint16_t kVideoRowsAddress = 0x484;  // 40:84  rows - 1; EGA and later, 0 before
+constexpr uint16_t kBiosDataStart = 0x400;      // 40:00
+constexpr uint16_t kShiftFlagsAddress = 0x417;  // 40:17  shift keys down, locks on
+constexpr uint16_t kShiftKeysAddress = 0x418;   // 40:18  left Ctrl and Alt, lock keys down
+constexpr uint16_t kAltNumberAddress = 0x419;   // 40:19  the Alt + numeric pad entry so far
+constexpr uint16_t kHeadAddress = 0x41A;        // 40:1A  offset of the oldest queued key
+constexpr uint16_t kTailAddress = 0x41C;        // 40:1C  offset of the slot the next key takes
+constexpr uint16_t kFirstSlotAddress = 0x41E;   // 40:1E  sixteen slots of two bytes, to 40:3D
+constexpr uint16_t kVideoModeAddress = 0x449;   // 40:49  the current video mode
+constexpr uint16_t kRingStartAddress = 0x480;   // 40:80  AT BIOS: offset of the first slot
+constexpr uint16_t kRingEndAddress = 0x482;     // 40:82  AT BIOS: offset just past the last
+constexpr uint16_t kVideoRowsAddress = 0x484;   // 40:84  rows - 1; EGA and later, 0 before
+constexpr uint16_t kKeyModesAddress = 0x496;    // 40:96  right Ctrl and Alt down
+
+// 40:17
+constexpr uint8_t kRightShiftDown = 0x01;
+constexpr uint8_t kLeftShiftDown = 0x02;
+constexpr uint8_t kCtrlDown = 0x04;  // either
+constexpr uint8_t kAltDown = 0x08;   // either
+constexpr uint8_t kScrollLockOn = 0x10;
+constexpr uint8_t kNumLockOn = 0x20;
+constexpr uint8_t kCapsLockOn = 0x40;
+constexpr uint8_t kInsertOn = 0x80;
+// 40:18
+constexpr uint8_t kLeftCtrlDown = 0x01;
+constexpr uint8_t kLeftAltDown = 0x02;
+constexpr uint8_t kScrollLockKeyDown = 0x10;
+constexpr uint8_t kNumLockKeyDown = 0x20;
+constexpr uint8_t kCapsLockKeyDown = 0x40;
+constexpr uint8_t kInsertKeyDown = 0x80;
+// 40:96
+constexpr uint8_t kRightCtrlDown = 0x04;
+constexpr uint8_t kRightAltDown = 0x08;
 
 // A slot holds the character code, then the scan or extended code.
 constexpr int kSlotCount = 16;

@@ -8,9 +8,6 @@
 //     S000.SCR, S001.SCR, ... and the cursor at the end with END.TXT.
 //   dos_replay golden <golden file> <dump>
 //     Compares one dump with the characters and colours of a golden screen.
-//   dos_replay table <survey file>
-//     Compares what key_survey.sh saw DOSBox store for each key press with
-//     the simulated PC's key table, and lists every difference.
 //
 // A keys file has one key per line: the xdotool name (used by the DOSBox
 // side), the make code and the modifiers held (S, C, A or - for none).
@@ -21,7 +18,6 @@
 #include <vector>
 
 #include "control/command_dispatch.h"
-#include "platform/sim/bios_key_table.h"
 #include "screen_files.h"
 #include "support/pc_harness.h"
 
@@ -165,73 +161,13 @@ int golden(const std::string& goldenPath, const std::string& dumpPath) {
   return 1;
 }
 
-std::string storedText(bool stores, unsigned character, unsigned scan) {
-  if (!stores) return "-";
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x %02x", character, scan);
-  return text;
-}
-
-// What one survey press leaves in the buffer on the simulated PC. Alt with a
-// pad digit is a numeric entry: the press stores nothing, and Alt going up
-// stores the number typed with scan code 0 (nothing for 0).
-ta::sim::StoredKey surveyExpects(ta::MakeCode makeCode, uint8_t modifiers) {
-  const ta::sim::StoredKey pressed = ta::sim::biosKeyFor(makeCode, modifiers);
-  const uint8_t digit = ta::sim::biosKeyFor(makeCode, ta::sim::kShift).character;
-  const bool padDigit = makeCode >= ta::MakeCode::Home && digit >= '0' && digit <= '9';
-  if (!(modifiers & ta::sim::kAlt) || !padDigit || pressed.stores()) return pressed;
-  return ta::sim::StoredKey{static_cast<uint8_t>(digit - '0'), 0};
-}
-
-// Lines of the survey: xdotool name, make code, modifiers, then the two
-// stored bytes in hex or "-" for nothing.
-int table(const std::string& surveyPath) {
-  std::ifstream in(surveyPath);
-  if (!in) {
-    std::printf("cannot read %s\n", surveyPath.c_str());
-    return 2;
-  }
-  std::string line;
-  int lines = 0, differences = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name, make, modifiers, character, scan;
-    if (!(fields >> name >> make >> modifiers >> character)) {
-      std::printf("bad survey line: %s\n", line.c_str());
-      return 2;
-    }
-    const bool measuredStores = character != "-";
-    if (measuredStores && !(fields >> scan)) {
-      std::printf("bad survey line: %s\n", line.c_str());
-      return 2;
-    }
-    const ta::sim::StoredKey expected = surveyExpects(
-        static_cast<ta::MakeCode>(std::stoi(make, nullptr, 0)), modifierBits(modifiers));
-    const std::string measured =
-        measuredStores ? storedText(true, static_cast<unsigned>(std::stoul(character, nullptr, 16)),
-                                    static_cast<unsigned>(std::stoul(scan, nullptr, 16)))
-                       : "-";
-    const std::string simulated = storedText(expected.stores(), expected.character, expected.scan);
-    ++lines;
-    if (measured != simulated) {
-      std::printf("%-20s make %-3s %s  DOSBox %s, simulated %s\n", name.c_str(), make.c_str(),
-                  modifiers.c_str(), measured.c_str(), simulated.c_str());
-      ++differences;
-    }
-  }
-  std::printf("%d key presses compared, %d differences\n", lines, differences);
-  return differences == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "replay") return replay(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "golden") return golden(argv[2], argv[3]);
-  if (argc == 3 && std::string(argv[1]) == "table") return table(argv[2]);
   std::fprintf(stderr,
-               "usage: %s replay <keys> <run dir> | golden <golden> <dump> | table <survey>\n",
+               "usage: %s replay <keys> <run dir> | golden <golden> <dump>\n",
                argv[0]);
   return 2;
 }

@@ -8,18 +8,17 @@
 # Seven pairs fill 14 of the 15 slots, then F1 empties the buffer. Keys
 # DOSBox keeps for itself and the armed F1-F4 are left out.
 #
-# usage: key_survey.sh <dir with TATEST.COM> [<dos_replay>]
+# usage: key_survey.sh <dir with TATEST.COM>
 #   Prints one line per combination: xdotool name, make code, modifiers and
 #   the two stored bytes in hex, or "-" for nothing, and writes the same
 #   lines to tests/term/survey/dosbox_reference.txt (TA_SURVEY_REFERENCE
-#   names another file), the reference of the real-terminal survey. With
-#   dos_replay it then lists where the simulated PC's table stores something
-#   else for the main block and the pad.
+#   names another file): the reference of the real-terminal survey, and of
+#   the simulated PC's keyboard, which the core tests hold against it press
+#   by press (BiosKeyboard.EverySurveyedPressStoresWhatDosBoxStored).
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 com_dir=$(cd "$1" && pwd)
-replay=${2:-}
 conf=$here/dosbox.conf
 wait_limit=${TA_DOS_WAIT:-60}
 reference=${TA_SURVEY_REFERENCE:-$here/../term/survey/dosbox_reference.txt}
@@ -66,7 +65,7 @@ keys=(
   "KP_Right 77" "KP_Add 78" "KP_End 79" "KP_Down 80" "KP_Next 81" "KP_Insert 82"
   "KP_Delete 83" "94 86" "F11 87" "F12 88"
   "Insert 82" "Delete 83" "Home 71" "End 79" "Prior 73" "Next 81" "Up 72" "Down 80"
-  "Left 75" "Right 77"
+  "Left 75" "Right 77" "KP_Enter 28" "KP_Divide 53"
 )
 
 # DOSBox's own combinations never reach the BIOS.
@@ -190,16 +189,9 @@ flush
 {
   echo "# What DOSBox's enhanced BIOS stores for each key press: xdotool press, make"
   echo "# code, modifier held (- S C A), the stored character and scan code in hex,"
-  echo "# or - for nothing. Written by tests/dos/key_survey.sh; the grey keys have"
-  echo "# the make codes of the pad keys they double."
+  echo "# or - for nothing. Written by tests/dos/key_survey.sh; the grey keys (KP_Enter"
+  echo "# and KP_Divide among them) have the make codes of the keys they double."
   cat "$results"
 } >"$reference"
 echo "reference written to $reference" >&2
 
-[ -n "$replay" ] || exit 0
-echo
-# The simulated PC's table has no grey keys (a terminal's cursor keys are
-# the pad's), so they stay out of the comparison.
-grey='^((shift|ctrl|alt)\+)?(Insert|Delete|Home|End|Prior|Next|Up|Down|Left|Right) '
-grep -vE "$grey" "$results" >"$work/main_and_pad.txt"
-"$replay" table "$work/main_and_pad.txt"

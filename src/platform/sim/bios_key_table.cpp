@@ -116,11 +116,44 @@ constexpr Row kTable[] = {
 static_assert(sizeof kTable / sizeof kTable[0] == codeOf(kHighestMakeCode) + 1,
               "one row for every make code up to the highest");
 
+// The grey keys of the enhanced keyboard, which send 0xE0 before the code
+// of the key they double. The BIOS marks the cursor and editing keys with
+// 0xE0 in place of the 0 their pad twins store, and grey Enter and / with
+// 0xE0 in place of the scan code; with Alt they have extended codes of their
+// own. Print Screen (the grey *) stores only with Ctrl.
+struct GreyRow {
+  MakeCode make;
+  Row row;
+};
+constexpr GreyRow kGreyTable[] = {
+    {MakeCode::Enter, {k(13, 0xE0), k(13, 0xE0), k(10, 0xE0), k(0, 0xA6)}},
+    {MakeCode::Slash, {k('/', 0xE0), k('/', 0xE0), k(0, 0x95), k(0, 0xA4)}},
+    {MakeCode::PadStar, {none, none, k(0, 0x72), none}},
+    {MakeCode::Home, {k(0xE0, 0x47), k(0xE0, 0x47), k(0xE0, 0x77), k(0, 0x97)}},
+    {MakeCode::Up, {k(0xE0, 0x48), k(0xE0, 0x48), k(0xE0, 0x8D), k(0, 0x98)}},
+    {MakeCode::PgUp, {k(0xE0, 0x49), k(0xE0, 0x49), k(0xE0, 0x84), k(0, 0x99)}},
+    {MakeCode::Left, {k(0xE0, 0x4B), k(0xE0, 0x4B), k(0xE0, 0x73), k(0, 0x9B)}},
+    {MakeCode::Right, {k(0xE0, 0x4D), k(0xE0, 0x4D), k(0xE0, 0x74), k(0, 0x9D)}},
+    {MakeCode::End, {k(0xE0, 0x4F), k(0xE0, 0x4F), k(0xE0, 0x75), k(0, 0x9F)}},
+    {MakeCode::Down, {k(0xE0, 0x50), k(0xE0, 0x50), k(0xE0, 0x91), k(0, 0xA0)}},
+    {MakeCode::PgDn, {k(0xE0, 0x51), k(0xE0, 0x51), k(0xE0, 0x76), k(0, 0xA1)}},
+    {MakeCode::Ins, {k(0xE0, 0x52), k(0xE0, 0x52), k(0xE0, 0x92), k(0, 0xA2)}},
+    {MakeCode::Del, {k(0xE0, 0x53), k(0xE0, 0x53), k(0xE0, 0x93), k(0, 0xA3)}},
+};
+
+constexpr Row kNoRow{none, none, none, none};
+
+const Row& rowFor(MakeCode make, bool grey) {
+  if (!grey) return make > kHighestMakeCode ? kNoRow : kTable[codeOf(make)];
+  for (const GreyRow& g : kGreyTable)
+    if (g.make == make) return g.row;
+  return kNoRow;
+}
+
 }  // namespace
 
-StoredKey biosKeyFor(MakeCode make, uint8_t modifiers) {
-  if (make > kHighestMakeCode) return none;
-  const Row& row = kTable[codeOf(make)];
+StoredKey biosKeyFor(MakeCode make, uint8_t modifiers, bool grey) {
+  const Row& row = rowFor(make, grey);
   if (modifiers & kAlt) return row.alt;
   if (modifiers & kCtrl) return row.ctrl;
   if (modifiers & kShift) return row.shift;

@@ -1,7 +1,8 @@
 // What an enhanced-keyboard PC BIOS's keyboard interrupt stores for a make
 // code of scan code set 1 on a US keyboard, by the modifier held with it.
-// The grey E0-prefixed keys are not here: the cursor keys are the numeric
-// pad's, with Num Lock off.
+// The numeric pad's keys are named by what they do with Num Lock off; the
+// grey keys, sent after an 0xE0 prefix, have the pad's make codes and a
+// table of their own.
 #pragma once
 #include <stdint.h>
 
@@ -23,7 +24,8 @@ struct StoredKey {
   constexpr bool stores() const { return character != 0 || scan != 0; }
 };
 
-// Alt wins over Ctrl, Ctrl over Shift, as in the BIOS.
-StoredKey biosKeyFor(MakeCode make, uint8_t modifiers);
+// Alt wins over Ctrl, Ctrl over Shift, as in the BIOS. The lock keys are
+// the caller's business: they choose the modifiers to look up.
+StoredKey biosKeyFor(MakeCode make, uint8_t modifiers, bool grey = false);
 
 }  // namespace ta::sim

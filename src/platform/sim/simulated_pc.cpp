@@ -46,14 +46,30 @@ void SimulatedPc::stopRun(RunEnd end, int status) {
   TA_RESUME_JUMP_POINT(harness_);
 }
 
-void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers) {
-  const int commandKey = commandKeyOf(make);
-  if (commandKey != 0 && events_.press(commandKey)) return;
+bool SimulatedPc::takenAsCommand(MakeCode make, bool grey) {
+  const int commandKey = grey ? 0 : commandKeyOf(make);
+  return commandKey != 0 && events_.press(commandKey);
+}
+
+void SimulatedPc::keyDown(MakeCode make, bool grey) {
+  if (takenAsCommand(make, grey)) return;
+  const KeyboardAction action = keyMade(bios_, make, grey);
+  if (action.kind == KeyboardAction::Kind::kCtrlBreak) pressCtrlBreak();
+  if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
+}
+
+void SimulatedPc::keyUp(MakeCode make, bool grey) {
+  const KeyboardAction action = keyBroken(bios_, make, grey);
+  if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
+}
+
+void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
+  if (takenAsCommand(make, grey)) return;
   if (make == MakeCode::ScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
     return;
   }
-  const StoredKey key = biosKeyFor(make, modifiers);
+  const StoredKey key = biosKeyFor(make, modifiers, grey);
   if (key.stores()) store(key.character, key.scan);
 }
 

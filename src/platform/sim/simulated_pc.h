@@ -12,6 +12,7 @@
 #include "platform/keyboard_data_area.h"
 #include "platform/platform.h"
 #include "platform/sim/bios_key_table.h"
+#include "platform/sim/bios_keyboard.h"
 #include "platform/text_console.h"
 #include "platform/video_hardware.h"
 
@@ -55,8 +56,15 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // Runs one start of the program until it ends or the driver stops it.
   RunResult run(ProgramEntry program, SimDriver& driver, uint64_t stepLimit = 50'000'000);
 
-  // The keyboard interrupt: a make code with the Shift/Ctrl/Alt state.
-  void pressKey(MakeCode make, uint8_t modifiers = kNoModifier);
+  // The keyboard interrupt, as a keyboard talks to it: a key goes down (or
+  // repeats while held) and comes up. Shift, Ctrl, Alt and the locks are
+  // keys like the others; the BIOS keeps their state in the data area.
+  // `grey`: one of the enhanced keyboard's grey keys, sent after 0xE0.
+  void keyDown(MakeCode make, bool grey = false);
+  void keyUp(MakeCode make, bool grey = false);
+  // A key pressed with exactly these modifiers held, for a keyboard that
+  // reports whole presses (a terminal); the locks are its own business.
+  void pressKey(MakeCode make, uint8_t modifiers = kNoModifier, bool grey = false);
   // The Alt + numeric pad entry: a character with scan code 0.
   void typeCharacter(uint8_t character);
   void pressCtrlBreak();
@@ -103,6 +111,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
 
  private:
   void store(uint8_t character, uint8_t scan);
+  // F1-F4 as the program's keyboard hook sees them: an armed key's press
+  // goes to the events and never reaches the BIOS.
+  bool takenAsCommand(MakeCode make, bool grey);
   // The key read's two halves: is anything there, and take it out.
   bool keyWaiting() const;
   KeyText takeKey();
