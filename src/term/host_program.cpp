@@ -66,15 +66,16 @@ int handBack(TerminalSession& session, const std::vector<Keystroke>& keys,
     FILE* file = fopen(options.handBackFile, "w");
     const bool saved = file != nullptr && fputs(text.c_str(), file) >= 0;
     if (file == nullptr || fclose(file) != 0 || !saved) {
-      report = "typeahead: could not write the queued keys to " + std::string(options.handBackFile) +
-               "; they were:\n";
+      report = "typeahead: could not write the queued keys to " +
+               std::string(options.handBackFile) + "; they were:\n";
       for (size_t i = refusedAt; i < keys.size(); ++i)
         report += describeKeystroke(keys[i].character, keys[i].scan);
       report += "\n";
       return 1;
     }
     if (listed.empty()) return 0;
-    report = "typeahead: the command line has the keys' text; these keys have none:\n" + listed + "\n";
+    report =
+        "typeahead: the command line has the keys' text; these keys have none:\n" + listed + "\n";
     return 1;
   }
   report =

@@ -32,9 +32,9 @@ constexpr int kForegroundCheckMs = 200;
 
 // Signals whose default action ends the program, sent from outside: they end
 // it through the main loop, which restores the terminal first.
-constexpr int kQuitSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                SIGALRM,   SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
-                                SIGPWR,    SIGSTKFLT};
+constexpr int kQuitSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGPOLL, SIGPROF,   SIGVTALRM,
+                                SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGPIPE};
 // Faults, which the program cannot go on after: the terminal is restored in
 // the handler.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
@@ -150,7 +150,8 @@ bool inForeground() {
 void setRawInput() {
   if (!gSavedValid) return;
   struct termios raw = gSaved;
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+  raw.c_iflag &=
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
   raw.c_oflag &= ~OPOST;
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~(CSIZE | PARENB);
@@ -250,8 +251,6 @@ void TerminalSession::begin() {
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
-  // A vanished terminal shows up as EPIPE or EIO on write instead.
-  signal(SIGPIPE, SIG_IGN);
   enterProgramModes();
 }
 

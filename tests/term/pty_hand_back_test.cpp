@@ -82,8 +82,8 @@ TEST_P(HandBack, ControlKeysReachTheNextReaderAsBytes) {
     SCOPED_TRACE(::testing::Message() << key.name << ", run " << run);
     Scratch scratch;
     PtyTerminal term({80, 25, false});
-    ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER +
-                                " " + scratch.path("read")));
+    ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
+                                scratch.path("read")));
     ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
     typeAndWait(term, "ab", 2);
     typeAndWait(term, key.typed, 3);

@@ -86,10 +86,10 @@ TEST(PtySession, LegacyTerminalGetsNoKittyFlagsAndALoneEscIsEsc) {
 // Every signal whose default ends a process: the terminal comes back first,
 // and the program dies of that same signal, as the shell expects.
 TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
-  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,    SIGUSR1, SIGUSR2, SIGALRM,
-                         SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU,    SIGXFSZ, SIGPWR,  SIGSTKFLT,
-                         SIGTRAP, SIGSYS,  SIGSEGV,   SIGABRT,    SIGBUS,  SIGFPE,  SIGILL,
-                         SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  const int signals[] = {SIGTERM, SIGHUP,   SIGINT,       SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGPOLL, SIGPROF,  SIGVTALRM,    SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT,
+                         SIGPIPE, SIGTRAP,  SIGSYS,       SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                         SIGILL,  SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
   for (int signo : signals) {
     PtyTerminal term({82, 27, true});
     ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
