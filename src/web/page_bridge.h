@@ -12,9 +12,11 @@ int32_t ta_page_next_event(void);
 // Sleeps until the page sends an event.
 void ta_page_wait_for_event(void);
 // The screen's 2000 cells (character, attribute), the border and the
-// hardware cursor, for the page to draw.
+// hardware cursor, for the page to draw, and the keyboard buffer's bytes
+// (kBufferBytes from the head pointer at 40:1A) for the page to report.
+constexpr int kBufferBytes = 36;
 void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorRow,
-                  int cursorColumn);
+                  int cursorColumn, const uint8_t* buffer);
 // The program ended with this status; `keys` is the text of the keys it
 // left queued, in code page 437.
 void ta_page_ended(int status, const char* keys, int length);

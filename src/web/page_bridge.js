@@ -8,9 +8,9 @@ mergeInto(LibraryManager.library, {
   ta_page_wait_for_event: function () {
     typeaheadWorker.waitForEvent();
   },
-  ta_page_show: function (cells, border, cursorShown, cursorRow, cursorColumn) {
+  ta_page_show: function (cells, border, cursorShown, cursorRow, cursorColumn, buffer) {
     typeaheadWorker.show(HEAPU8.subarray(cells, cells + 4000), border, cursorShown, cursorRow,
-                         cursorColumn);
+                         cursorColumn, HEAPU8.subarray(buffer, buffer + 36));
   },
   ta_page_ended: function (status, keys, length) {
     typeaheadWorker.ended(status, HEAPU8.slice(keys, keys + length));

@@ -1,10 +1,12 @@
 #include "web/web_driver.h"
 
+#include "platform/bios_data_area.h"
 #include "web/page_bridge.h"
 
 namespace ta::web {
 
 static_assert(sizeof(Cell) == 2, "the page reads the cells as character, attribute pairs");
+static_assert(kHeadAddress + kBufferBytes == kFirstSlotAddress + 2 * kSlotCount);
 
 bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
   bool any = false;
@@ -38,8 +40,11 @@ void WebDriver::show(const ta::sim::SimulatedPc& pc) {
   if (shownOnce_ && pc.screenWrites() == shownWrites_) return;
   shownOnce_ = true;
   shownWrites_ = pc.screenWrites();
+  uint8_t buffer[kBufferBytes];
+  for (int i = 0; i < kBufferBytes; ++i)
+    buffer[i] = pc.peek(static_cast<uint16_t>(kHeadAddress + i));
   ta_page_show(reinterpret_cast<const uint8_t*>(pc.cells()), pc.borderColor(),
-               pc.cursorVisible() ? 1 : 0, pc.cursorRow(), pc.cursorColumn());
+               pc.cursorVisible() ? 1 : 0, pc.cursorRow(), pc.cursorColumn(), buffer);
 }
 
 void WebDriver::awaitRestart() {

@@ -21,6 +21,13 @@ export class EventQueue {
   constructor(control) {
     this.control = control;
     this.dropped = 0;
+    // The latest words sent, for tests to replay: log[i] is event first + i.
+    this.log = [];
+    this.first = 0;
+  }
+
+  sentSince(number) {
+    return this.log.slice(Math.max(0, number - this.first));
   }
 
   // Returns the event's number, counted from 0 since the page started.
@@ -36,6 +43,11 @@ export class EventQueue {
     Atomics.store(c, EVENTS + (written % RING_SIZE), word);
     Atomics.store(c, WRITTEN, written + 1);
     Atomics.notify(c, WRITTEN);
+    this.log.push(word);
+    if (this.log.length > 65536) {
+      this.log.shift();
+      this.first++;
+    }
     return written;
   }
 }

@@ -50,6 +50,7 @@ export class KeyboardInput {
     if (!entry) return;
     e.preventDefault();
     e.stopPropagation();
+    this.releaseLost(e);
     if (this.handlers.whileEnded()) {
       if (!isModifier(e.code) && !e.repeat) this.handlers.restart();
       else this.down.set(e.code, entry);
@@ -70,8 +71,19 @@ export class KeyboardInput {
     if (!entry) return;
     e.preventDefault();
     e.stopPropagation();
+    this.releaseLost(e);
     if (!this.down.delete(e.code) || this.handlers.whileEnded()) return;
     this.queue.send(encode(KEY_UP, entry[0], entry[1]));
+  }
+
+  // A modifier the event says is up went up where the page could not see it
+  // (the browser kept a shortcut such as Ctrl-Tab, and with it the key-up).
+  releaseLost(e) {
+    for (const [code, [make, grey]] of this.down) {
+      if (code === e.code || !isModifier(code) || modifierHeld(e, code)) continue;
+      this.down.delete(code);
+      if (!this.handlers.whileEnded()) this.queue.send(encode(KEY_UP, make, grey));
+    }
   }
 
   releaseAll() {
@@ -113,4 +125,11 @@ export class KeyboardInput {
 
 function isModifier(code) {
   return /^(Shift|Control|Alt)(Left|Right)$/.test(code);
+}
+
+function modifierHeld(e, code) {
+  if (code.startsWith('Shift')) return e.shiftKey;
+  if (code.startsWith('Control')) return e.ctrlKey;
+  // The right Alt is AltGr on many layouts, which is not Alt to the browser.
+  return e.altKey || (code === 'AltRight' && e.getModifierState('AltGraph'));
 }

@@ -3,7 +3,7 @@
 // an ended program left queued, and offers window.typeahead for tests.
 import {
   WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED,
-  SCREEN, SCREEN_BYTES, TOTAL_BYTES,
+  SCREEN, SCREEN_BYTES, BUFFER, BUFFER_BYTES, TOTAL_BYTES,
 } from './shared_state.js';
 import { EventQueue, encode, RESTART } from './key_events.js';
 import { KeyboardInput } from './keyboard_input.js';
@@ -27,6 +27,7 @@ if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
 const shared = new SharedArrayBuffer(TOTAL_BYTES);
 const control = new Int32Array(shared);
 const screenBytes = new Uint8Array(shared, SCREEN, SCREEN_BYTES);
+const bufferBytes = new Uint8Array(shared, BUFFER, BUFFER_BYTES);
 const queue = new EventQueue(control);
 const screen = new ScreenCanvas($('screen'));
 
@@ -54,11 +55,11 @@ function drawFrame() {
   }
 }
 
+// The screen as large as the window takes it; the notes below scroll.
 function fit() {
   const box = $('screen-box');
   const fullScreen = document.fullscreenElement === box;
-  const reserve = fullScreen ? 0 : $('below').offsetHeight + 16;
-  const size = screen.fit(box.clientWidth, window.innerHeight - reserve);
+  const size = screen.fit(box.clientWidth, window.innerHeight);
   // Whole device pixels from the page's edge, or the scaled pixels blur.
   const left = Math.floor((box.clientWidth - size.width) / 2 * size.ratio) / size.ratio;
   screen.canvas.style.left = `${Math.max(0, left)}px`;
@@ -80,6 +81,7 @@ function showEnd(status, keys) {
   $('queued-keys').textContent = ended.keys;
   $('copied').textContent = '';
   $('ended').hidden = false;
+  $('ended').scrollIntoView({ block: 'nearest' });
   $('restart').focus();
 }
 
@@ -149,7 +151,10 @@ window.typeahead = {
                  Atomics.load(control, FRAMES) === framesDrawn &&
                  (Atomics.load(control, ENDED) === 1) === (ended !== null),
   ended: () => ended,
+  // The keyboard buffer's bytes from 40:1A as the program last waited.
+  buffer: () => Array.from(bufferBytes),
   eventsSent: () => Atomics.load(control, WRITTEN),
+  sentSince: (number) => queue.sentSince(number),
   framesDrawn: () => framesDrawn,
   scale: () => screen.scale,
   latencies: () => latencies.slice(),

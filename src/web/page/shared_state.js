@@ -10,7 +10,8 @@
 //   READ_AT_FRAME  READ when the last screen was published
 //   BORDER, CURSOR (shown << 16 | row << 8 | column), ENDED (1 once the program ended)
 //   the ring of events at EVENTS, RING_SIZE of them
-// Bytes from SCREEN: the 2000 cells, character then attribute.
+// Bytes from SCREEN: the 2000 cells, character then attribute; then from
+// BUFFER the keyboard buffer's bytes from 40:1A (head, tail, the slots).
 export const WRITTEN = 0;
 export const READ = 1;
 export const WAITING = 2;
@@ -23,4 +24,6 @@ export const EVENTS = 16;
 export const RING_SIZE = 1024;
 export const SCREEN = (EVENTS + RING_SIZE) * 4;
 export const SCREEN_BYTES = 4000;
-export const TOTAL_BYTES = SCREEN + SCREEN_BYTES;
+export const BUFFER = SCREEN + SCREEN_BYTES;
+export const BUFFER_BYTES = 36;
+export const TOTAL_BYTES = BUFFER + BUFFER_BYTES;

@@ -6,11 +6,12 @@
 import createTypeahead from './typeahead.js';
 import {
   WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED,
-  EVENTS, RING_SIZE, SCREEN, SCREEN_BYTES,
+  EVENTS, RING_SIZE, SCREEN, SCREEN_BYTES, BUFFER, BUFFER_BYTES,
 } from './shared_state.js';
 
 let control;
 let screen;
+let keyboardBuffer;
 let read = 0;
 let startSlot = 1;
 
@@ -32,8 +33,9 @@ self.typeaheadWorker = {
     Atomics.store(control, WAITING, 0);
   },
 
-  show(cells, border, cursorShown, cursorRow, cursorColumn) {
+  show(cells, border, cursorShown, cursorRow, cursorColumn, bufferBytes) {
     screen.set(cells);
+    keyboardBuffer.set(bufferBytes);
     Atomics.store(control, BORDER, border);
     Atomics.store(control, CURSOR, (cursorShown << 16) | (cursorRow << 8) | cursorColumn);
     Atomics.store(control, READ_AT_FRAME, read);
@@ -53,9 +55,9 @@ self.typeaheadWorker = {
 };
 
 self.onmessage = (message) => {
-  const { buffer } = message.data;
-  control = new Int32Array(buffer);
-  screen = new Uint8Array(buffer, SCREEN, SCREEN_BYTES);
+  control = new Int32Array(message.data.buffer);
+  screen = new Uint8Array(message.data.buffer, SCREEN, SCREEN_BYTES);
+  keyboardBuffer = new Uint8Array(message.data.buffer, BUFFER, BUFFER_BYTES);
   startSlot = message.data.startSlot;
   createTypeahead({
     print: () => {},
