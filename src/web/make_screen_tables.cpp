@@ -83,9 +83,11 @@ int main(int argc, char** argv) {
   }
 
   std::ofstream out(argv[2]);
-  out << "// Made by the build (src/web/make_screen_tables.cpp) from GNU Unifont's\n"
-         "// glyphs (GPL-2+ with the font embedding exception, or OFL-1.1) and the\n"
-         "// simulated PC's code page 437 and palette. Not to be edited.\n"
+  out << "// Made by the build (src/web/make_screen_tables.cpp) from the glyphs of\n"
+         "// GNU Unifont (unifont.hex of Debian's package unifont: GNU GPL version 2\n"
+         "// or later, with upstream's font embedding exception, or the SIL Open Font\n"
+         "// License 1.1) and the simulated PC's code page 437 and palette.\n"
+         "// Not to be edited.\n"
          "\n"
          "// 256 glyphs of 16 rows, one byte a row, the leftmost pixel in the top bit.\n"
          "export const glyphs = Uint8Array.from(atob('"

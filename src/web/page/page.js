@@ -34,7 +34,8 @@ const screen = new ScreenCanvas($('screen'));
 // Key-down to drawn screen, for the benchmark: the event's time stamp,
 // matched with the end of the first frame drawn after the worker took it.
 const pendingKeys = [];
-const latencies = [];
+const latencies = [];  // [event number, milliseconds]
+const busyTimes = [];  // the worker's time from waking to the screen, ms
 let framesDrawn = 0;
 let firstFrameAt = null;
 let ended = null;
@@ -50,7 +51,8 @@ function drawFrame() {
   const now = performance.now();
   if (firstFrameAt === null) firstFrameAt = now;
   while (pendingKeys.length && pendingKeys[0].number < takenBefore) {
-    latencies.push(now - pendingKeys.shift().timeStamp);
+    const key = pendingKeys.shift();
+    latencies.push([key.number, now - key.timeStamp]);
     if (latencies.length > 10000) latencies.shift();
   }
 }
@@ -106,7 +108,11 @@ const startSlot = Math.min(16, Math.max(1, parseInt(params.get('slot') || '1', 1
 const worker = new Worker('worker.js', { type: 'module' });
 worker.onmessage = (message) => {
   const data = message.data;
-  if (data.frame !== undefined) drawFrame();
+  if (data.frame !== undefined) {
+    drawFrame();
+    busyTimes.push(data.busy);
+    if (busyTimes.length > 10000) busyTimes.shift();
+  }
   if (data.ended) {
     drawFrame();
     showEnd(data.status, data.keys);
@@ -158,6 +164,7 @@ window.typeahead = {
   framesDrawn: () => framesDrawn,
   scale: () => screen.scale,
   latencies: () => latencies.slice(),
+  busyTimes: () => busyTimes.slice(),
   firstFrameAt: () => firstFrameAt,
   restart,
 };

@@ -14,6 +14,7 @@ let screen;
 let keyboardBuffer;
 let read = 0;
 let startSlot = 1;
+let wokeAt = performance.now();
 
 // The calls of src/web/page_bridge.h, through page_bridge.js.
 self.typeaheadWorker = {
@@ -31,6 +32,7 @@ self.typeaheadWorker = {
     Atomics.store(control, WAITING, 1);
     Atomics.wait(control, WRITTEN, written);
     Atomics.store(control, WAITING, 0);
+    wokeAt = performance.now();
   },
 
   show(cells, border, cursorShown, cursorRow, cursorColumn, bufferBytes) {
@@ -40,7 +42,8 @@ self.typeaheadWorker = {
     Atomics.store(control, CURSOR, (cursorShown << 16) | (cursorRow << 8) | cursorColumn);
     Atomics.store(control, READ_AT_FRAME, read);
     const frame = Atomics.add(control, FRAMES, 1) + 1;
-    postMessage({ frame });
+    // How long the program worked since the worker last woke, for the benchmark.
+    postMessage({ frame, busy: performance.now() - wokeAt });
   },
 
   ended(status, keys) {
