@@ -8,7 +8,9 @@
   (letters in bursts of 14 with F1 between, each waited for; F1 not timed);
   also the worker's own time from waking to publishing;
 - idle: CPU time of all the browser's renderer processes (the worker runs
-  in one) over a span with the page idle;
+  in one) over a span with the page idle, once just after it started and
+  had a key (as the terminal program's figure is taken), once after the
+  whole latency run, by thread;
 - start-up: navigation start to the end of the first complete frame.
 
 usage: page_benchmarks.py --page DIR [--quick]
@@ -33,6 +35,25 @@ def figure(name, value, target, verdict):
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(p / 100 * len(ordered)))]
+
+
+def idle_cpu(b, seconds, fresh):
+    """The renderers' CPU seconds over `seconds` of an idle page, and the
+    threads that used any."""
+    if fresh:
+        b.open()
+    b.type('idle')
+    b.settle()
+    time.sleep(1)
+    before = b.renderer_threads()
+    time.sleep(seconds)
+    after = b.renderer_threads()
+    used = {key[2]: 0.0 for key in after}
+    for key, t in after.items():
+        used[key[2]] += t - before.get(key, 0.0)
+    busiest = ', '.join(f'{name} {t:.2f} s' for name, t in
+                        sorted(used.items(), key=lambda item: -item[1]) if t > 0)
+    return sum(used.values()), f' ({busiest})' if busiest else ''
 
 
 def main():
@@ -61,6 +82,13 @@ def main():
 
     b = browser.Browser(args.page)
     try:
+        used, busiest = idle_cpu(b, idle_seconds, fresh=True)
+        print(f'renderer processes, idle for {idle_seconds} s after the start and a key: '
+              f'{used:.3f} s of CPU (/proc ticks of {1 / os.sysconf("SC_CLK_TCK"):.3f} s){busiest}')
+        target = 0.05 * idle_seconds / 10
+        figure(f'web: renderer CPU while idle for {idle_seconds} s', f'{used:.3f} s',
+               f'< {target:.3f} s', 'met' if used < target else 'MISSED')
+
         b.open()
         letters = 'abcdefghijklmnopqrstuvwxyz'
         timed = set()
@@ -84,17 +112,11 @@ def main():
         figure('web: key-down to screen updated, 99th percentile',
                f'{percentile(latencies, 99):.3f} ms', '(measured only)', '-')
 
-        b.type('idle')
-        b.settle()
-        time.sleep(1)
-        before = b.renderer_cpu_seconds()
-        time.sleep(idle_seconds)
-        used = b.renderer_cpu_seconds() - before
-        print(f'renderer processes, idle for {idle_seconds} s: {used:.3f} s of CPU '
-              f'(/proc ticks of {1 / os.sysconf("SC_CLK_TCK"):.3f} s)')
-        target = 0.05 * idle_seconds / 10
-        figure(f'web: renderer CPU while idle for {idle_seconds} s', f'{used:.3f} s',
-               f'< {target:.3f} s', 'met' if used < target else 'MISSED')
+        used, busiest = idle_cpu(b, idle_seconds, fresh=False)
+        print(f'renderer processes, idle for {idle_seconds} s after the {keys} keys: '
+              f'{used:.3f} s of CPU{busiest}')
+        figure(f'web: renderer CPU idle {idle_seconds} s after {keys} keys', f'{used:.3f} s',
+               '(measured only)', '-')
 
         starts = []
         for _ in range(loads):

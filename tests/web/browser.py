@@ -173,19 +173,28 @@ class Browser:
 
     def renderer_cpu_seconds(self):
         """utime + stime of every renderer process of this browser."""
+        return sum(self.renderer_threads().values())
+
+    def renderer_threads(self):
+        """(pid, thread id, thread name) -> utime + stime in seconds, for every
+        thread of every renderer process of this browser (the page's worker
+        is a thread of its renderer)."""
         ticks = os.sysconf('SC_CLK_TCK')
-        total = 0
+        threads = {}
         for pid in descendants(self.driver.service.process.pid):
             try:
                 with open(f'/proc/{pid}/cmdline', 'rb') as f:
                     if b'--type=renderer' not in f.read():
                         continue
-                with open(f'/proc/{pid}/stat') as f:
-                    fields = f.read().rsplit(')', 1)[1].split()
-                total += int(fields[11]) + int(fields[12])
+                for tid in os.listdir(f'/proc/{pid}/task'):
+                    with open(f'/proc/{pid}/task/{tid}/stat') as f:
+                        stat = f.read()
+                    name = stat[stat.index('(') + 1:stat.rindex(')')]
+                    fields = stat.rsplit(')', 1)[1].split()
+                    threads[(pid, tid, name)] = (int(fields[11]) + int(fields[12])) / ticks
             except OSError:
                 continue
-        return total / ticks
+        return threads
 
 
 def descendants(root):
