@@ -47,10 +47,7 @@ def idle_cpu(b, seconds, fresh):
     time.sleep(1)
     before = b.renderer_threads()
     time.sleep(seconds)
-    after = b.renderer_threads()
-    used = {key[2]: 0.0 for key in after}
-    for key, t in after.items():
-        used[key[2]] += t - before.get(key, 0.0)
+    used = browser.cpu_used(before, b.renderer_threads())
     busiest = ', '.join(f'{name} {t:.2f} s' for name, t in
                         sorted(used.items(), key=lambda item: -item[1]) if t > 0)
     return sum(used.values()), f' ({busiest})' if busiest else ''

@@ -91,6 +91,10 @@ class Browser:
             options.add_argument('--no-sandbox')
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(30)
+        # The page's Copy button writes the clipboard, which the tests read.
+        self.cdp('Browser.grantPermissions', {
+            'origin': self.url.rstrip('/'),
+            'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
         self.held = 0  # DevTools modifier bits of the modifier keys held now
 
     def close(self):
@@ -133,10 +137,17 @@ class Browser:
         shift = self.held & SHIFT
         if kind == 'down' and code in MODIFIER_BITS:
             self.held |= MODIFIER_BITS[code]
-        params = {'type': 'rawKeyDown' if kind == 'down' else 'keyUp', 'code': code,
-                  'key': shifted if shift else key, 'windowsVirtualKeyCode': vk,
+        key = shifted if shift else key
+        params = {'type': 'keyUp', 'code': code, 'key': key, 'windowsVirtualKeyCode': vk,
                   'nativeVirtualKeyCode': vk, 'modifiers': self.held, 'location': location,
                   'autoRepeat': repeat}
+        if kind == 'down':
+            # A key that types makes a character event after its key-down, as
+            # a real one does; the page's key-down handler cancels it.
+            text = '\r' if key == 'Enter' else key if len(key) == 1 else ''
+            params['type'] = 'keyDown' if text and not self.held & (CTRL | ALT) else 'rawKeyDown'
+            if params['type'] == 'keyDown':
+                params['text'] = params['unmodifiedText'] = text
         if kind == 'up' and code in MODIFIER_BITS:
             self.held &= ~MODIFIER_BITS[code]
         self.cdp('Input.dispatchKeyEvent', params)
@@ -171,10 +182,6 @@ class Browser:
 
     # Processes ------------------------------------------------------------
 
-    def renderer_cpu_seconds(self):
-        """utime + stime of every renderer process of this browser."""
-        return sum(self.renderer_threads().values())
-
     def renderer_threads(self):
         """(pid, thread id, thread name) -> utime + stime in seconds, for every
         thread of every renderer process of this browser (the page's worker
@@ -195,6 +202,15 @@ class Browser:
             except OSError:
                 continue
         return threads
+
+
+def cpu_used(before, after):
+    """Seconds of CPU each thread name used between two renderer_threads()
+    readings; a thread that has gone since counts no more, a new one all."""
+    used = {}
+    for key, seconds in after.items():
+        used[key[2]] = used.get(key[2], 0.0) + seconds - before.get(key, 0.0)
+    return used
 
 
 def descendants(root):

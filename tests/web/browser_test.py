@@ -51,7 +51,9 @@ def queued(buffer):
 
 # Screen cases ---------------------------------------------------------------
 # Steps: ('press', chord), ('numlock-press', chord) with Num Lock on,
-# ('type', text), ('down', code), ('up', code), ('lost-up', code) a
+# ('command', chord) a press the report says came while the program worked
+# or not, ('burst', letters, chord, microseconds) the page's own key events
+# for the letters and then the chord that long after, ('type', text), ('down', code), ('up', code), ('lost-up', code) a
 # modifier's key-up the page never sees, ('repeat', code, n) a held key's
 # repeats, ('settle', golden or None), ('click', element id),
 # ('expect', check) a function of the page at that point.
@@ -73,6 +75,15 @@ def expect_end_panel(keys):
         listed = b.js("const q = document.getElementById('queued');"
                       "return q.hidden ? null : document.getElementById('queued-keys').textContent")
         assert listed == keys, f'the end panel lists {listed!r}, not {keys!r}'
+    return ('expect', check)
+
+
+def expect_clipboard(text):
+    def check(b):
+        b.wait_until("return document.getElementById('copied').textContent !== ''", 5)
+        got = b.driver.execute_async_script(
+            'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]("! " + e))')
+        assert got == text, f'the clipboard holds {got!r}, not {text!r}'
     return ('expect', check)
 
 
@@ -147,12 +158,27 @@ SCREEN_CASES = {
                expect_no_end_panel()]),
     "F2's list": (1, [('type', 'dir'), ('press', 'Enter'), ('press', 'Ctrl+KeyC'),
                       ('press', 'F2'), settle(), expect_end_panel('dir<Enter><Ctrl-C>'),
+                      ('click', 'copy'), expect_clipboard('dir<Enter><Ctrl-C>'),
                       ('click', 'restart'), settle('empty_start'), expect_no_end_panel()]),
+    # Once it has ended, Tab and Enter work the buttons; another key starts again.
+    'the end panel by keys': (1, [
+        ('press', 'KeyA'), ('press', 'F2'), settle(), expect_end_panel('a'),
+        ('press', 'Shift+Tab'), ('press', 'Enter'), expect_clipboard('a'),
+        ('press', 'Tab'), ('press', 'Enter'), settle('empty_start'), expect_no_end_panel(),
+        ('press', 'F3'), settle(), ('press', 'Enter'), settle('empty_start')]),
     # Commands while a burst of keys is being drawn: the keys go in without a
     # wait for the page, the command right behind them.
     'F1 and F4 during a burst': (1, [
-        ('type', 'qwertyuiop'), ('press', 'F1'), settle(), ('type', 'asdfghjkl'),
-        ('press', 'F4'), settle('help'), ('press', 'KeyZ'), settle(), ('type', 'x'), settle()]),
+        ('type', 'qwertyuiop'), ('command', 'F1'), settle(), ('type', 'asdfghjkl'),
+        ('command', 'F4'), settle('help'), ('press', 'KeyZ'), settle(), ('type', 'x'), settle()]),
+    # The same from the page's own events, the burst sent in one go and the
+    # command a few microseconds behind it, so that it comes while the
+    # program draws: the DevTools protocol's round trips are slower than a
+    # refresh.
+    'F1 and F4 while the program draws': (1, [
+        step for delay in range(0, 650, 50) for step in [
+            ('burst', 'qwertyu', 'F1', delay), settle(),
+            ('burst', 'asdfg', 'F4', delay), settle('help'), ('press', 'Space'), settle()]]),
 }
 
 
@@ -204,9 +230,25 @@ def run_screen_case(b, name, slot, steps, replay, golden_dir, work):
             lines.append(f'golden {n} {golden}')
 
     keep_point(None)  # the screen the page started with
+    commands = []
     for step in steps:
         kind = step[0]
         if kind == 'press':
+            b.press(step[1])
+        elif kind == 'burst':
+            _, letters, command, delay = step
+            commands.append((command, b.js('return typeahead.eventsSent()') + 2 * len(letters)))
+            b.js("""const [letters, command, delay] = arguments;
+                    const press = (code, key) => {
+                      for (const type of ['keydown', 'keyup'])
+                        window.dispatchEvent(new KeyboardEvent(type, {code, key}));
+                    };
+                    for (const c of letters) press('Key' + c.toUpperCase(), c);
+                    const until = performance.now() + delay / 1000;
+                    while (performance.now() < until) {}
+                    press(command, command);""", letters, command, delay)
+        elif kind == 'command':
+            commands.append((step[1], b.js('return typeahead.eventsSent()')))
             b.press(step[1])
         elif kind == 'numlock-press':
             b.press(step[1], num_lock=True)
@@ -236,7 +278,14 @@ def run_screen_case(b, name, slot, steps, replay, golden_dir, work):
     if result.returncode != 0:
         raise AssertionError(f'the page and the simulated PC differ ({case_dir}):\n'
                              + result.stdout + result.stderr)
-    return result.stdout.strip().splitlines()[-1]
+    note = result.stdout.strip().splitlines()[-1]
+    # Whether a command really cut into work depends on timing: told, not checked.
+    busy = set(b.js('return typeahead.sentWhileBusy()')) if commands else set()
+    for chord in sorted({c for c, _ in commands}):
+        numbers = [n for c, n in commands if c == chord]
+        note += f'; {chord} came while the program worked {sum(n in busy for n in numbers)} ' \
+                f'of {len(numbers)} times'
+    return note
 
 
 # Pixels ---------------------------------------------------------------------
@@ -425,9 +474,9 @@ def check_idle(b, seconds=3.0):
     b.type('idle')
     b.settle()
     time.sleep(0.5)
-    before = b.renderer_cpu_seconds()
+    before = b.renderer_threads()
     time.sleep(seconds)
-    used = b.renderer_cpu_seconds() - before
+    used = sum(browser.cpu_used(before, b.renderer_threads()).values())
     assert used < seconds / 4, f'the renderers used {used:.2f} s of CPU in {seconds} s idle'
     return f'renderers used {used:.3f} s of CPU in {seconds:.0f} s idle'
 

@@ -1,7 +1,7 @@
 // The page's end of the event queue: each keyboard event as one word, laid
 // out as src/web/key_event.h reads it, written into the ring the worker
 // reads. The worker is woken by the count of written events changing.
-import { WRITTEN, READ, EVENTS, RING_SIZE } from './shared_state.js';
+import { WRITTEN, READ, WAITING, EVENTS, RING_SIZE } from './shared_state.js';
 
 export const KEY_DOWN = 1;
 export const KEY_UP = 2;
@@ -24,6 +24,8 @@ export class EventQueue {
     // The latest words sent, for tests to replay: log[i] is event first + i.
     this.log = [];
     this.first = 0;
+    // The numbers of the latest events sent while the worker was at work.
+    this.whileBusy = [];
   }
 
   sentSince(number) {
@@ -39,6 +41,10 @@ export class EventQueue {
     if (written - Atomics.load(c, READ) >= RING_SIZE) {
       this.dropped++;
       return -1;
+    }
+    if (Atomics.load(c, WAITING) === 0) {
+      this.whileBusy.push(written);
+      if (this.whileBusy.length > 1024) this.whileBusy.shift();
     }
     Atomics.store(c, EVENTS + (written % RING_SIZE), word);
     Atomics.store(c, WRITTEN, written + 1);

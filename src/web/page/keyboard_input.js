@@ -47,7 +47,7 @@ export class KeyboardInput {
       return;
     }
     const entry = keyCodes[e.code];
-    if (!entry) return;
+    if (!entry || this.forTheButtons(e)) return;
     e.preventDefault();
     e.stopPropagation();
     this.releaseLost(e);
@@ -68,12 +68,18 @@ export class KeyboardInput {
 
   keyUp(e) {
     const entry = keyCodes[e.code];
-    if (!entry) return;
+    if (!entry || this.forTheButtons(e)) return;
     e.preventDefault();
     e.stopPropagation();
     this.releaseLost(e);
     if (!this.down.delete(e.code) || this.handlers.whileEnded()) return;
     this.queue.send(encode(KEY_UP, entry[0], entry[1]));
+  }
+
+  // Once the program has ended, Tab, Enter and Space work the page's buttons.
+  forTheButtons(e) {
+    return this.handlers.whileEnded() && ['Tab', 'Enter', 'NumpadEnter', 'Space'].includes(e.code) &&
+           document.activeElement instanceof HTMLButtonElement;
   }
 
   // A modifier the event says is up went up where the page could not see it

@@ -161,6 +161,7 @@ window.typeahead = {
   buffer: () => Array.from(bufferBytes),
   eventsSent: () => Atomics.load(control, WRITTEN),
   sentSince: (number) => queue.sentSince(number),
+  sentWhileBusy: () => queue.whileBusy.slice(),
   framesDrawn: () => framesDrawn,
   scale: () => screen.scale,
   latencies: () => latencies.slice(),
