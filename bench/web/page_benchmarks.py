@@ -50,7 +50,10 @@ def idle_cpu(b, seconds, fresh):
     used = browser.cpu_used(before, b.renderer_threads())
     busiest = ', '.join(f'{name} {t:.2f} s' for name, t in
                         sorted(used.items(), key=lambda item: -item[1]) if t > 0)
-    return sum(used.values()), f' ({busiest})' if busiest else ''
+    # The program's own thread, which a spinning program would keep busy.
+    worker = f"the worker's thread {used['DedicatedWorker']:.2f} s" \
+        if 'DedicatedWorker' in used else 'no worker thread found'
+    return sum(used.values()), f' ({worker}; {busiest or "no thread used any"})'
 
 
 def main():
