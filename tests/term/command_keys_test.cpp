@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoded_keys.h"
+#include "hex_bytes.h"
 #include "platform/function_key_events.h"
 #include "term/key_decoder.h"
 
@@ -17,6 +18,7 @@ namespace ta::term {
 namespace {
 
 using test::decode;
+using test::hex;
 
 int commandKeysIn(const std::vector<InputEvent>& events) {
   int n = 0;
@@ -25,16 +27,6 @@ int commandKeysIn(const std::vector<InputEvent>& events) {
         commandKeyOf(e.makeCode) != 0)
       ++n;
   return n;
-}
-
-std::string hex(const std::string& bytes) {
-  std::string s;
-  char two[3];
-  for (unsigned char c : bytes) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
 }
 
 const std::string kEsc = "\x1b";

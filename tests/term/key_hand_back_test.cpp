@@ -97,8 +97,8 @@ TEST(KeyHandBack, EveryStorableKeystrokeSurvivesTheTripThroughTheDecoder) {
         if (!key.stores()) continue;
         const std::string bytes = terminalBytesFor(key.character, key.scan);
         const std::string back = test::storedFor(bytes);
-        const std::string where = "make " + std::to_string(make) + " mods " +
-                                  std::to_string(mods) + (grey ? " grey" : "");
+        const std::string where = "make " + std::to_string(make) + " mods " + std::to_string(mods) +
+                                  (grey ? " grey" : "");
         const bool keyOnly = key.character == 0 ||
                              ((key.character == 0xE0 || key.character == 0xF0) && key.scan != 0);
         if (keyOnly) {

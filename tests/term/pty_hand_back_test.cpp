@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "hex_bytes.h"
 #include "pty_terminal.h"
 
 namespace ta::term {
@@ -17,15 +18,7 @@ namespace {
 
 using test::PtyTerminal;
 
-std::string hex(const std::string& bytes) {
-  std::string s;
-  char two[3];
-  for (unsigned char c : bytes) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
-}
+using test::hex;
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
