@@ -1,35 +1,67 @@
 // typeahead on a Linux terminal: the keyboard-buffer viewer running on the
 // simulated PC, fed by the user's own key presses.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "term/host_program.h"
+#include "term/shell_integration.h"
 #include "term/terminal_session.h"
 
 namespace {
 
-constexpr const char kUsage[] = "usage: typeahead\n";
+constexpr const char kUsage[] = "usage: typeahead [--help | --version | --shell bash|zsh]\n";
 
 constexpr const char kHelp[] =
-    "usage: typeahead\n"
+    "usage: typeahead [--help | --version | --shell bash|zsh]\n"
     "\n"
     "Shows live what the PC BIOS keyboard buffer holds while you type.\n"
     "  F1  empty the buffer and start afresh\n"
-    "  F2  end, handing the queued keys to the shell\n"
+    "  F2  end, handing the queued keys to whatever reads the terminal next,\n"
+    "      as the bytes the keys send: no signals, no line editing\n"
     "  F3  empty the buffer and end\n"
-    "  F4  help\n";
+    "  F4  help\n"
+    "\n"
+    "Where the system refuses to hand keys back (dev.tty.legacy_tiocsti = 0),\n"
+    "F2 lists them and exits with status 1. With\n"
+    "  eval \"$(typeahead --shell bash)\"    (or zsh, in the shell's startup file)\n"
+    "the keys' text comes up on the next command line instead.\n";
+
+// Output that did not reach its file is a failure, as in any tool.
+int finish(const char* what) {
+  if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+  fprintf(stderr, "typeahead: cannot write %s: %s\n", what, strerror(errno));
+  return 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  ta::term::HostOptions options;
+  // The shell integration's own way in.
+  if (argc >= 3 && strcmp(argv[1], "--hand-back-to") == 0) {
+    options.handBackFile = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc > 1) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
       fputs(kHelp, stdout);
-      return 0;
+      return finish("the help");
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
       printf("typeahead %s\n", TA_VERSION);
-      return 0;
+      return finish("the version");
+    }
+    if (argc == 3 && strcmp(argv[1], "--shell") == 0) {
+      const char* function = ta::term::shellIntegration(argv[2]);
+      if (function == nullptr) {
+        fprintf(stderr, "typeahead: no shell integration for %s (bash and zsh have one)\n",
+                argv[2]);
+        return 2;
+      }
+      fputs(function, stdout);
+      return finish("the shell function");
     }
     fputs(kUsage, stderr);
     return 2;
@@ -38,5 +70,5 @@ int main(int argc, char** argv) {
     fputs("typeahead: needs an interactive terminal\n", stderr);
     return 2;
   }
-  return ta::term::runInTerminal();
+  return ta::term::runInTerminal(options);
 }

@@ -26,10 +26,19 @@ class IdleRule {
     return lastTailReadStep_ + 1 == step && tail == lastTail_ && sameTailReads_ >= 2;
   }
   void recordTailRead(uint64_t step, uint8_t tail) {
-    sameTailReads_ = lastTailReadStep_ + 1 == step && tail == lastTail_ ? sameTailReads_ + 1 : 1;
+    if (ringEmptied_)
+      sameTailReads_ = 0;
+    else
+      sameTailReads_ = lastTailReadStep_ + 1 == step && tail == lastTail_ ? sameTailReads_ + 1 : 1;
+    ringEmptied_ = false;
     lastTailReadStep_ = step;
     lastTail_ = tail;
   }
+
+  // A Ctrl-Break emptied the ring: the program looks at it again although
+  // the tail may stand where it stood, and reads the tail twice more on its
+  // way to the refresh, so the next read counts as none of a run.
+  void ringEmptied() { ringEmptied_ = true; }
 
   bool wouldIdleAtKeyRead(uint64_t step, bool empty) const {
     return empty && lastEmptyKeyReadStep_ + 1 == step &&
@@ -48,6 +57,7 @@ class IdleRule {
   uint64_t lastTailReadStep_ = 0;
   uint8_t lastTail_ = 0;
   uint32_t sameTailReads_ = 0;
+  bool ringEmptied_ = false;
   uint64_t lastEmptyKeyReadStep_ = 0;
   uint32_t emptyKeyReads_ = 0;
 };

@@ -43,6 +43,13 @@ KeyText readKey() {
   return installed.hooks->readKey();
 }
 
+bool takeCtrlBreakNotice() {
+  installed.hooks->disableInterrupts();
+  const bool seen = installed.hooks->takeCtrlBreakNotice();
+  installed.hooks->enableInterrupts();
+  return seen;
+}
+
 void armKey(int key) {
   stepBoundary();
   installed.hooks->disableInterrupts();

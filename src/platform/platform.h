@@ -21,6 +21,10 @@ class PlatformHooks {
   virtual void atStepBoundary() = 0;
   // The non-waiting key read: removes and returns the oldest keystroke.
   virtual KeyText readKey() = 0;
+  // Whether a Ctrl-Break emptied the ring since the last call, which clears
+  // it. The BIOS stores 0, 0 in the emptied ring, so the tail may stand
+  // where it stood before.
+  virtual bool takeCtrlBreakNotice() = 0;
   // Return to the command interpreter with the status; the screen and the
   // keyboard buffer stay as they are.
   [[noreturn]] virtual void endProgram(int status) = 0;
@@ -55,6 +59,9 @@ void stepBoundary();
 uint8_t readByte(uint16_t address);
 void writeByte(uint16_t address, uint8_t value);
 KeyText readKey();
+// Not a step of the program's work, like the look for a pending command at
+// a step boundary: a flag the keyboard interrupt raises.
+bool takeCtrlBreakNotice();
 void armKey(int key);
 void bindKey(int key, Command command);
 // All four keys unarmed and unbound, every remembered press discarded.

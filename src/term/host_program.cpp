@@ -1,6 +1,5 @@
 #include "term/host_program.h"
 
-#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -44,31 +43,51 @@ bool bufferEmpty(const ta::sim::SimulatedPc& pc) {
   return pc.peek(kHeadAddress) == pc.peek(kTailAddress);
 }
 
-// TIOCSTI, key by key. Where the system refuses it, the keys that did not
-// get through are listed so nothing vanishes without a word.
-int handBack(TerminalSession& session, const std::vector<Keystroke>& keys) {
-  // A handed-back Ctrl-C or Ctrl-Z is the shell's business; the terminal,
-  // back in its own modes, would send its signal to us as well.
-  signal(SIGINT, SIG_IGN);
-  signal(SIGQUIT, SIG_IGN);
-  signal(SIGTSTP, SIG_IGN);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (session.insertInput(terminalBytesFor(keys[i].character, keys[i].scan))) continue;
-    std::string text;
-    for (size_t j = i; j < keys.size(); ++j)
-      text += describeKeystroke(keys[j].character, keys[j].scan);
-    fprintf(stderr,
-            "typeahead: could not hand the queued keys back to the terminal (the system "
-            "refuses TIOCSTI); they were:\n%s\n",
-            text.c_str());
+// TIOCSTI, key by key, while the input is still raw. Where the system
+// refuses it, the keys that did not get through are listed, so nothing
+// vanishes without a word; with the shell integration their text goes to its
+// file first, and only the keys without text are listed.
+int handBack(TerminalSession& session, const std::vector<Keystroke>& keys,
+             const HostOptions& options, std::string& report) {
+  size_t refusedAt = keys.size();
+  for (size_t i = 0; i < keys.size() && refusedAt == keys.size(); ++i)
+    if (!session.handBack(terminalBytesFor(keys[i].character, keys[i].scan))) refusedAt = i;
+  if (refusedAt == keys.size()) return 0;
+
+  std::string text, listed;
+  for (size_t i = refusedAt; i < keys.size(); ++i) {
+    const std::string t = keystrokeText(keys[i].character, keys[i].scan);
+    if (options.handBackFile != nullptr && !t.empty())
+      text += t;
+    else
+      listed += describeKeystroke(keys[i].character, keys[i].scan);
+  }
+  if (options.handBackFile != nullptr) {
+    FILE* file = fopen(options.handBackFile, "w");
+    const bool saved = file != nullptr && fputs(text.c_str(), file) >= 0;
+    if (file == nullptr || fclose(file) != 0 || !saved) {
+      report = "typeahead: could not write the queued keys to " +
+               std::string(options.handBackFile) + "; they were:\n";
+      for (size_t i = refusedAt; i < keys.size(); ++i)
+        report += describeKeystroke(keys[i].character, keys[i].scan);
+      report += "\n";
+      return 1;
+    }
+    if (listed.empty()) return 0;
+    report =
+        "typeahead: the command line has the keys' text; these keys have none:\n" + listed + "\n";
     return 1;
   }
-  return 0;
+  report =
+      "typeahead: could not hand the queued keys back to the terminal (the system refuses "
+      "TIOCSTI); they were:\n" +
+      listed + "\n";
+  return 1;
 }
 
 }  // namespace
 
-int runInTerminal() {
+int runInTerminal(const HostOptions& options) {
   TerminalSession session;
   session.begin();
   const ColorMode mode = colorModeFromEnvironment(getenv("COLORTERM"));
@@ -92,9 +111,11 @@ int runInTerminal() {
 
   std::string exitLines;
   appendExitLines(pc.cells(), pc.cursorRow(), mode, exitLines);
-  session.end(exitLines);
-
-  const int handed = handBack(session, queuedKeystrokes(pc));
+  session.leaveScreen(exitLines);
+  std::string report;
+  const int handed = handBack(session, queuedKeystrokes(pc), options, report);
+  session.restoreModes();
+  if (!report.empty()) fputs(report.c_str(), stderr);
   return handed != 0 ? handed : result.exitStatus;
 }
 

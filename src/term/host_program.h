@@ -6,7 +6,14 @@
 
 namespace ta::term {
 
+struct HostOptions {
+  // Where the system refuses to put the keys into the terminal's input:
+  // the file that gets the text of those that have one, for the shell
+  // integration to put on the command line. nullptr: none.
+  const char* handBackFile = nullptr;
+};
+
 // Standard input and output must be a terminal (the caller checks).
-int runInTerminal();
+int runInTerminal(const HostOptions& options);
 
 }  // namespace ta::term

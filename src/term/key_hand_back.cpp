@@ -103,6 +103,11 @@ std::string terminalBytesFor(uint8_t character, uint8_t scan) {
   return key.exists() ? sequenceFor(key) : std::string();
 }
 
+std::string keystrokeText(uint8_t character, uint8_t scan) {
+  if (isKeyWithoutCharacter(character, scan) || character < 0x20 || character == 0x7F) return {};
+  return character < 0x80 ? std::string(1, static_cast<char>(character)) : utf8Of(character);
+}
+
 std::string describeKeystroke(uint8_t character, uint8_t scan) {
   if (isKeyWithoutCharacter(character, scan)) {
     if (scan == 0) return "<Ctrl-Break>";

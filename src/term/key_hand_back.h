@@ -17,4 +17,8 @@ std::string terminalBytesFor(uint8_t character, uint8_t scan);
 // A short readable form: the character itself, or a name in angle brackets.
 std::string describeKeystroke(uint8_t character, uint8_t scan);
 
+// What the keystroke puts on a command line: its character as UTF-8, or
+// nothing for a key without one, a control character or Ctrl-Break.
+std::string keystrokeText(uint8_t character, uint8_t scan);
+
 }  // namespace ta::term

@@ -54,7 +54,10 @@ void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
   std::string frame;
   renderer_.render(pc.cells(), pc.borderColor(), frame);
-  if (!frame.empty()) session_.write(frame);
+  if (frame.empty() || session_.write(frame)) return;
+  // A signal cut the frame short: what the terminal shows is unknown now.
+  renderer_.invalidate();
+  handleSignals();
 }
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc) {
@@ -103,7 +106,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   // A key the full buffer refused: the PC beeps, so the terminal rings.
   bells += static_cast<int>(pc.beeps() - beepsRung_);
   beepsRung_ = pc.beeps();
-  if (bells > 0) session_.write(std::string(static_cast<size_t>(bells), '\a'));
+  if (bells > 0 && !session_.write(std::string(static_cast<size_t>(bells), '\a'))) handleSignals();
   return pressed;
 }
 
@@ -114,7 +117,7 @@ void TerminalDriver::handleSignals() {
     session_.suspend();
     renderer_.invalidate();
   } else if (s.resumed) {
-    session_.retake();
+    session_.resumed();
     renderer_.invalidate();
   }
   if (s.resized || s.suspend || s.resumed) {
@@ -141,12 +144,12 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
   flush(pc);
   for (;;) {
-    const int timeout = decoder_.holding() ? escapeWaitLeft() : -1;
-    const TerminalSession::Wake wake = session_.wait(timeout);
     if (session_.signalsPending()) {
       handleSignals();
       flush(pc);  // a new size or a repaint after a stop
     }
+    const int timeout = decoder_.holding() ? escapeWaitLeft() : -1;
+    const TerminalSession::Wake wake = session_.wait(timeout);
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake == TerminalSession::Wake::kTimeout && expireHeld(pc)) return true;
   }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ta::term {
@@ -13,7 +14,6 @@ namespace ta::term {
 namespace {
 
 constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
 
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l";
 // Ends a frame the terminal may still be holding, resets the colours, shows
@@ -22,19 +22,36 @@ constexpr char kLeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kKittyPush[] = "\x1b[>1u";
 constexpr char kKittyPop[] = "\x1b[<u";
 constexpr char kQueries[] = "\x1b[?u\x1b[c";
+// Cancels an escape sequence a cut-short write left half sent.
+constexpr char kCancel[] = "\x18";
 
-constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// How long the way out waits for a terminal that does not read.
+constexpr int kRestoreWaitMs = 500;
+// How often a program sent to the background looks whether it is back.
+constexpr int kForegroundCheckMs = 200;
+
+// Signals whose default action ends the program, sent from outside: they end
+// it through the main loop, which restores the terminal first.
+constexpr int kQuitSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGPOLL, SIGPROF,   SIGVTALRM,
+                                SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGPIPE};
+// Faults, which the program cannot go on after: the terminal is restored in
+// the handler.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 // Shared with the signal handlers, so plain globals of the async-safe kind.
 struct termios gSaved;
 volatile sig_atomic_t gSavedValid = 0;
-volatile sig_atomic_t gInProgramModes = 0;
+volatile sig_atomic_t gRawInput = 0;       // our termios is set
+volatile sig_atomic_t gScreenEntered = 0;  // the alternate screen and what goes with it
 volatile sig_atomic_t gKittyPushed = 0;
+volatile sig_atomic_t gLeftForStop = 0;  // a SIGTSTP of ours gave the terminal back
+volatile sig_atomic_t gCutShort = 0;     // a write stopped in the middle
 volatile sig_atomic_t gTerminate = 0;
 volatile sig_atomic_t gSuspend = 0;
 volatile sig_atomic_t gResumed = 0;
 volatile sig_atomic_t gResized = 0;
+int gOut = STDOUT_FILENO;
 int gWakePipe[2] = {-1, -1};
 bool gKittyWanted = false;
 
@@ -63,37 +80,105 @@ void onResize(int) {
   wake();
 }
 
-// Every write to the terminal: all of it, or false once the terminal has
-// gone. Only async-signal-safe calls, so the handlers use it too.
-bool writeAll(const char* bytes, size_t length) {
+void drainWakePipe() {
+  char drain[64];
+  while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+int msSince(const timespec& then) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - then.tv_sec) * 1000 +
+                          (now.tv_nsec - then.tv_nsec) / 1000000);
+}
+
+enum class Written : uint8_t { kAll, kCutShort, kGone };
+// Which pending signals cut a write short.
+enum class Heeding : uint8_t { kNone, kTerminate, kTerminateOrStop };
+
+bool heeded(Heeding heeding) {
+  if (heeding == Heeding::kNone) return false;
+  return gTerminate != 0 || (heeding == Heeding::kTerminateOrStop && gSuspend != 0);
+}
+
+// Every write to the terminal. Waits while the terminal does not take more,
+// at most deadlineMs in all (< 0: no limit), and gives up early on a pending
+// signal it heeds. Only async-signal-safe calls, so the fault handler can
+// use it too.
+Written writeAll(const char* bytes, size_t length, int deadlineMs, Heeding heeding) {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   while (length > 0) {
-    const ssize_t n = ::write(kOut, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd p = {kOut, POLLOUT, 0};
-      poll(&p, 1, 100);
+    if (heeded(heeding)) {
+      gCutShort = 1;
+      return Written::kCutShort;
+    }
+    const ssize_t n = ::write(gOut, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<size_t>(n);
       continue;
     }
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int timeout = -1;
+      if (deadlineMs >= 0) {
+        timeout = deadlineMs - msSince(start);
+        if (timeout <= 0) {
+          gCutShort = 1;
+          return Written::kCutShort;
+        }
+      }
+      // The wake pipe catches a signal that lands between the check above
+      // and the wait; the flags it stands for stay set for the main loop.
+      struct pollfd p[2] = {{gOut, POLLOUT, 0}, {gWakePipe[0], POLLIN, 0}};
+      poll(p, heeding == Heeding::kNone ? 1 : 2, timeout);
+      if (p[1].revents & POLLIN) drainWakePipe();
+      if (p[0].revents & (POLLERR | POLLHUP)) return Written::kGone;
+      continue;
+    }
+    return Written::kGone;
   }
-  return true;
+  return Written::kAll;
+}
+
+bool inForeground() {
+  return tcgetpgrp(kIn) == getpgrp();
+}
+
+void setRawInput() {
+  if (!gSavedValid) return;
+  struct termios raw = gSaved;
+  raw.c_iflag &=
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(kIn, TCSANOW, &raw);
+  gRawInput = 1;
 }
 
 // The one way back to the user's terminal: the kitty flags popped, the
-// normal screen and the cursor back, then the saved modes.
+// normal screen and the cursor back, then the saved modes. Bounded, so a
+// terminal that does not read cannot hold it up.
 void restoreTerminal() {
-  if (gInProgramModes) {
-    if (gKittyPushed) writeAll(kKittyPop, sizeof kKittyPop - 1);
-    writeAll(kLeaveScreen, sizeof kLeaveScreen - 1);
-    gInProgramModes = 0;
+  if (gScreenEntered) {
+    if (gCutShort) writeAll(kCancel, sizeof kCancel - 1, kRestoreWaitMs, Heeding::kNone);
+    if (gKittyPushed) writeAll(kKittyPop, sizeof kKittyPop - 1, kRestoreWaitMs, Heeding::kNone);
+    writeAll(kLeaveScreen, sizeof kLeaveScreen - 1, kRestoreWaitMs, Heeding::kNone);
+    gScreenEntered = 0;
     gKittyPushed = 0;
+    gCutShort = 0;
   }
-  if (gSavedValid) tcsetattr(kIn, TCSANOW, &gSaved);
+  if (gRawInput && gSavedValid) tcsetattr(kIn, TCSANOW, &gSaved);
+  gRawInput = 0;
 }
 
-// A crash: the terminal first, then the default action (a core dump), since
+// A fault: the terminal first, then the default action (a core dump), since
 // the signal stays blocked until the handler returns.
 void onFatal(int signo) {
   restoreTerminal();
@@ -109,21 +194,40 @@ void install(int signo, void (*handler)(int), int flags) {
   sigaction(signo, &action, nullptr);
 }
 
+template <typename Each>
+void forEachQuitSignal(Each each) {
+  for (int s : kQuitSignals) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
+
+// The signals the main loop looks at, held off while it changes the modes
+// so no handler finds them half changed.
 sigset_t handledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kQuitSignals) sigaddset(&set, s);
-  for (int s : kFatalSignals) sigaddset(&set, s);
+  forEachQuitSignal([&](int s) { sigaddset(&set, s); });
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
   return set;
 }
 
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t held = handledSignals();
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 bool TerminalSession::standardStreamsAreTerminal() {
-  return isatty(kIn) && isatty(kOut);
+  return isatty(kIn) && isatty(STDOUT_FILENO);
 }
 
 void TerminalSession::begin() {
@@ -131,59 +235,41 @@ void TerminalSession::begin() {
   // In line mode the terminal turned every CR typed so far into LF.
   typedAheadTranslatedCr_ = gSavedValid && (gSaved.c_lflag & ICANON) && (gSaved.c_iflag & ICRNL) &&
                             !(gSaved.c_iflag & IGNCR);
+  // Our own open of the terminal may be non-blocking; the shell's stays as
+  // it is.
+  if (const char* name = ttyname(STDOUT_FILENO)) {
+    const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) gOut = fd;
+  }
   if (pipe(gWakePipe) == 0)
     for (int fd : gWakePipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-  for (int s : kQuitSignals) install(s, onQuit, SA_RESTART);
+  forEachQuitSignal([](int s) { install(s, onQuit, SA_RESTART); });
   for (int s : kFatalSignals) install(s, onFatal, SA_RESETHAND);
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
-  // A vanished terminal shows up as EPIPE or EIO on write instead.
-  signal(SIGPIPE, SIG_IGN);
   enterProgramModes();
 }
 
 void TerminalSession::enterProgramModes() {
-  if (gSavedValid) {
-    struct termios raw = gSaved;
-    raw.c_iflag &=
-        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
-    raw.c_oflag &= ~OPOST;
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(kIn, TCSANOW, &raw);
+  {
+    SignalsHeld held;
+    setRawInput();
+    gScreenEntered = 1;
+    gKittyPushed = gKittyWanted;
   }
   std::string bytes = kEnterScreen;
   // The kitty protocol keeps one stack of flags per screen.
   if (gKittyWanted) bytes += kKittyPush;
   write(bytes);
-  gKittyPushed = gKittyWanted;
-  gInProgramModes = 1;
 }
 
 void TerminalSession::leaveProgramModes() {
-  sigset_t held = handledSignals(), previous;
-  sigprocmask(SIG_BLOCK, &held, &previous);
+  SignalsHeld held;
   restoreTerminal();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void TerminalSession::end(const std::string& exitLines) {
-  sigset_t held = handledSignals(), previous;
-  sigprocmask(SIG_BLOCK, &held, &previous);
-  restoreTerminal();
-  writeAll(exitLines.data(), exitLines.size());
-  for (int s : kQuitSignals) signal(s, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGCONT, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalSession::queryKeyboardProtocol() {
@@ -193,16 +279,27 @@ void TerminalSession::queryKeyboardProtocol() {
 void TerminalSession::pushKittyFlags() {
   if (gKittyWanted) return;
   gKittyWanted = true;
-  write(kKittyPush);
   gKittyPushed = 1;
+  write(kKittyPush);
 }
 
-void TerminalSession::write(const std::string& bytes) {
-  sigset_t held = handledSignals(), previous;
-  sigprocmask(SIG_BLOCK, &held, &previous);
-  const bool written = writeAll(bytes.data(), bytes.size());
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (!written) lost();
+bool TerminalSession::write(const std::string& bytes) {
+  std::string out;
+  const std::string* what = &bytes;
+  if (gCutShort) {
+    out = kCancel + bytes;
+    what = &out;
+    gCutShort = 0;
+  }
+  switch (writeAll(what->data(), what->size(), -1, Heeding::kTerminateOrStop)) {
+    case Written::kAll:
+      return true;
+    case Written::kCutShort:
+      return false;
+    case Written::kGone:
+      lost();
+  }
+  return false;
 }
 
 bool TerminalSession::inputPending() {
@@ -215,11 +312,7 @@ TerminalSession::Wake TerminalSession::wait(int timeoutMs) {
   const int n = poll(p, 2, timeoutMs);
   if (n < 0) return Wake::kSignal;  // EINTR; the flags tell which
   if (n == 0) return Wake::kTimeout;
-  if (p[1].revents & POLLIN) {
-    char drain[64];
-    while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
-    }
-  }
+  if (p[1].revents & POLLIN) drainWakePipe();
   if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) return Wake::kInput;
   return Wake::kSignal;
 }
@@ -249,15 +342,28 @@ TerminalSession::Signals TerminalSession::takeSignals() {
 
 void TerminalSession::suspend() {
   leaveProgramModes();
+  gLeftForStop = 1;
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // stops here until SIGCONT
   install(SIGTSTP, onStop, SA_RESTART);
-  enterProgramModes();
+  // Continued with bg: the terminal belongs to the shell until fg. Reading
+  // or setting modes now would stop us again, and fg sends no signal to a
+  // job that runs, so we look now and then.
+  while (!inForeground()) {
+    if (gTerminate != 0) dieOf(gTerminate);
+    struct pollfd p = {gWakePipe[0], POLLIN, 0};
+    poll(&p, 1, kForegroundCheckMs);
+    drainWakePipe();
+  }
   gResumed = 0;
+  gLeftForStop = 0;
+  enterProgramModes();
 }
 
-void TerminalSession::retake() {
-  enterProgramModes();
+void TerminalSession::resumed() {
+  if (!inForeground()) return;
+  SignalsHeld held;
+  setRawInput();
 }
 
 void TerminalSession::dieOf(int signo) {
@@ -272,14 +378,14 @@ void TerminalSession::dieOf(int signo) {
 }
 
 void TerminalSession::lost() {
-  gInProgramModes = 0;  // nothing to write to
+  gScreenEntered = 0;  // nothing to write to
   restoreTerminal();
   _exit(1);
 }
 
 void TerminalSession::size(int& columns, int& rows) const {
   struct winsize ws = {};
-  if (ioctl(kOut, TIOCGWINSZ, &ws) != 0) {
+  if (ioctl(gOut, TIOCGWINSZ, &ws) != 0) {
     columns = 0;
     rows = 0;
     return;
@@ -288,10 +394,50 @@ void TerminalSession::size(int& columns, int& rows) const {
   rows = ws.ws_row;
 }
 
-bool TerminalSession::insertInput(const std::string& bytes) {
+void TerminalSession::leaveScreen(const std::string& exitLines) {
+  std::string bytes;
+  if (gCutShort) bytes += kCancel;
+  if (gKittyPushed) bytes += kKittyPop;
+  bytes += kLeaveScreen;
+  bytes += exitLines;
+  {
+    SignalsHeld held;
+    gScreenEntered = 0;
+    gKittyPushed = 0;
+    gCutShort = 0;
+  }
+  // A signal that ends the program still ends it here; a stop waits until
+  // the program has ended.
+  const Written written = writeAll(bytes.data(), bytes.size(), -1, Heeding::kTerminate);
+  if (written == Written::kCutShort && gTerminate != 0) dieOf(gTerminate);
+  if (written == Written::kGone) lost();
+}
+
+bool TerminalSession::handBack(const std::string& bytes) {
+  if (bytes.empty()) return true;
+  if (gSavedValid) {
+    // The user's own input translations (CR to LF for Enter, say) apply as
+    // if the keys were typed now; signals, line editing, flow control and
+    // echo do not.
+    struct termios inject = gSaved;
+    inject.c_lflag &= ~(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
+    inject.c_iflag &= ~(IXON | IXOFF | IXANY);
+    SignalsHeld held;
+    tcsetattr(kIn, TCSANOW, &inject);
+    gRawInput = 1;
+  }
   for (char c : bytes)
     if (ioctl(kIn, TIOCSTI, &c) != 0) return false;
   return true;
+}
+
+void TerminalSession::restoreModes() {
+  SignalsHeld held;
+  restoreTerminal();
+  forEachQuitSignal([](int s) { signal(s, SIG_DFL); });
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
 }
 
 }  // namespace ta::term

@@ -2,8 +2,13 @@
 // way back to how the user had it. Input is raw (every key, Ctrl-C and
 // Ctrl-S included, is a keystroke), the program draws on the alternate
 // screen with the cursor hidden, and every way out restores the terminal:
-// the two ending commands, a terminating signal, a crash, a suspend.
+// the two ending commands, a signal whose default would end the program, a
+// crash, a suspend, the terminal going away.
+//
 // Modes change with TCSANOW, never TCSAFLUSH: nothing typed is thrown away.
+// Writes go through an open of the terminal of the program's own, never
+// blocking, so a terminal that stops reading cannot keep a signal from
+// ending the program; the shell's own open of the terminal is left as it is.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -28,9 +33,6 @@ class TerminalSession {
   // Saves the terminal's modes, installs the signal handlers, and switches
   // to raw input on the alternate screen.
   void begin();
-  // Back to the user's terminal: the normal screen, the exit lines written
-  // on it, the cursor shown, the saved modes set again.
-  void end(const std::string& exitLines);
 
   // Whether line mode turned CR into LF for what was typed before begin().
   bool typedAheadHasLineFeedForEnter() const { return typedAheadTranslatedCr_; }
@@ -42,10 +44,11 @@ class TerminalSession {
   // way out.
   void pushKittyFlags();
 
-  // One write for the whole text, with signals held off so that no handler
-  // runs with an escape sequence half written.
-  void write(const std::string& bytes);
-  void write(const char* bytes) { write(std::string(bytes)); }
+  // Writes all of the bytes, waiting for a slow terminal as long as it
+  // takes, unless a signal that ends or stops the program comes first.
+  // Returns false when cut short so: the caller handles the signals, and
+  // the terminal's picture is then unknown.
+  bool write(const std::string& bytes);
 
   bool inputPending();
   // Waits for input or a signal; timeoutMs < 0 waits as long as it takes.
@@ -55,11 +58,14 @@ class TerminalSession {
 
   bool signalsPending() const;
   Signals takeSignals();
-  // SIGTSTP from outside: restores the terminal, stops, and on SIGCONT
-  // takes the terminal back. The caller repaints.
+  // SIGTSTP from outside: restores the terminal and stops. Once continued
+  // in the terminal's foreground, takes the terminal again; continued in
+  // the background, it waits for the foreground first. The caller repaints.
   void suspend();
-  // After a stop the shell may have changed the modes: set ours again.
-  void retake();
+  // SIGCONT that no SIGTSTP of ours came before (after SIGSTOP, or a stray
+  // one): the shell may have set its modes meanwhile, so ours are set
+  // again, but nothing is turned on twice. The caller repaints.
+  void resumed();
   // Restores the terminal and dies of the signal.
   [[noreturn]] void dieOf(int signo);
   // The terminal went away: nothing to restore, nothing to say.
@@ -67,9 +73,17 @@ class TerminalSession {
 
   void size(int& columns, int& rows) const;
 
-  // Puts bytes into the terminal's input queue (TIOCSTI). False, with errno
-  // set, when the system refuses.
-  bool insertInput(const std::string& bytes);
+  // The end of the program, in three steps. The normal screen with the
+  // exit lines written on it, the input still raw; then, for F2, the queued
+  // keys put into the terminal's input queue for the next reader (TIOCSTI)
+  // with the line discipline's signals, editing, flow control and echo
+  // still off, so they arrive as bytes and nothing else; then the saved
+  // modes back, without flushing what was put in.
+  void leaveScreen(const std::string& exitLines);
+  // False, with errno set, when the system refuses; bytes before the refused
+  // one are in the queue.
+  bool handBack(const std::string& bytes);
+  void restoreModes();
 
  private:
   void enterProgramModes();

@@ -180,3 +180,46 @@ TEST(ComputePointers, AKeyArrivingAfterTheSnapshotMakesAnotherPass) {
 
 }  // namespace
 }  // namespace ta::test
+
+namespace ta::test {
+namespace {
+
+// After a Ctrl-Break the screen shows what the buffer holds, also where the
+// tail ends where it stood before the break (the ring emptied, 0, 0 stored
+// at 30 and the tail moved on to 32): the same screen as a start on that
+// very buffer.
+struct BreakCase {
+  const char* name;
+  uint8_t startOffset;
+  int keys;
+};
+
+class CtrlBreakShown : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(CtrlBreakShown, TheScreenMatchesTheBufferAfterTheBreak) {
+  const BreakCase& c = GetParam();
+  SimulatedPc pc;
+  emptyBufferAt(pc, c.startOffset);
+  for (int i = 0; i < c.keys; ++i) pc.pressKey(M::A, kShift);
+  Script script;
+  script.atIdle(1, Script::ctrlBreak());
+  runWholeProgram(pc, script);
+  ASSERT_EQ(pc.peek(kHeadAddress), 30);
+  ASSERT_EQ(pc.peek(kTailAddress), 32);
+
+  SimulatedPc reference;
+  for (uint16_t a = kHeadAddress; a < kFirstSlotAddress + 2 * kSlotCount; ++a)
+    reference.poke(a, pc.peek(a));
+  runWholeProgram(reference);
+  EXPECT_EQ(wholeScreen(pc), wholeScreen(reference));
+  EXPECT_EQ(screenText(pc, 7, 46, 59), "Ctrl-Break    ");
+}
+
+INSTANTIATE_TEST_SUITE_P(PollLoop, CtrlBreakShown,
+                         ::testing::Values(BreakCase{"TailBackWhereItWas", 30, 1},
+                                           BreakCase{"FifteenWrappedHeadAt34", 34, 15},
+                                           BreakCase{"TailElsewhere", 30, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ta::test

@@ -14,13 +14,19 @@ namespace {
 // "k" an empty key read, "K" a key read that finds a key (or the pending
 // Ctrl-Break), "-" a step with no read (any other platform call). The
 // verdict has one letter per word: 'I' where that read finds the program
-// idle, '.' elsewhere.
+// idle, '.' elsewhere. A '!' before a tail read: a Ctrl-Break emptied the
+// ring while that read found the program idle (the simulated PC presses
+// keys just there).
 std::string verdicts(const std::string& reads) {
   IdleRule rule;
   std::istringstream words(reads);
   std::string word, out;
   for (uint64_t step = 1; words >> word; ++step) {
     bool idle = false;
+    if (word[0] == '!') {
+      word = word.substr(1);
+      rule.ringEmptied();
+    }
     if (word[0] == 't') {
       const uint8_t tail = static_cast<uint8_t>(std::stoi(word.substr(1)));
       idle = rule.wouldIdleAtTailRead(step, tail);
@@ -67,6 +73,8 @@ TEST(IdleRule, VerdictOfEveryRead) {
       {"a step between empty reads breaks the run", repeat("k", 30) + "- " + repeat("k", 30),
        std::string(61, '.')},
       {"tail reads and key reads keep their own runs", "t30 t30 k t30 t30 t30", ".....I"},
+      {"after a Ctrl-Break the poll loop's and the catch-up loop's reads are busy again",
+       "t32 t32 t32 !t32 t32 t32 t32", "..II..I"},
   };
   for (const Case& c : cases) EXPECT_EQ(verdicts(c.reads), c.expected) << c.what;
 }

@@ -83,8 +83,14 @@ TEST(PtySession, LegacyTerminalGetsNoKittyFlagsAndALoneEscIsEsc) {
   expectRestored(term.output(), false);
 }
 
+// Every signal whose default ends a process: the terminal comes back first,
+// and the program dies of that same signal, as the shell expects.
 TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
-  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+  const int signals[] = {SIGTERM, SIGHUP,   SIGINT,       SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGPOLL, SIGPROF,  SIGVTALRM,    SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT,
+                         SIGPIPE, SIGTRAP,  SIGSYS,       SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                         SIGILL,  SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  for (int signo : signals) {
     PtyTerminal term({82, 27, true});
     ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
     ASSERT_TRUE(ready(term)) << term.screenText();
@@ -94,6 +100,61 @@ TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
     EXPECT_EQ(WTERMSIG(status), signo);
     expectRestored(term.output(), true);
   }
+}
+
+int count(const std::string& out, const std::string& what) {
+  int n = 0;
+  for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A SIGCONT that no SIGTSTP came before (after SIGSTOP, or a stray one)
+// turns nothing on twice: every push has its pop, every switch to the
+// alternate screen its way back.
+TEST(PtySession, ContinuedWithoutAStopTurnsNothingOnTwice) {
+  struct Case {
+    const char* what;
+    bool stopFirst;
+  };
+  for (const Case& c : {Case{"SIGSTOP, SIGCONT", true}, Case{"a stray SIGCONT", false}}) {
+    SCOPED_TRACE(c.what);
+    PtyTerminal term({80, 25, true});
+    ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+    ASSERT_TRUE(ready(term)) << term.screenText();
+    if (c.stopFirst) kill(term.pid(), SIGSTOP);
+    kill(term.pid(), SIGCONT);
+    term.type("a");
+    ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
+    term.type("\x1b[13~");  // F3
+    ASSERT_NE(term.waitForExit(), -1);
+    const std::string& out = term.output();
+    EXPECT_EQ(count(out, kPush), 1);
+    EXPECT_EQ(count(out, kPop), 1);
+    EXPECT_EQ(count(out, kAltScreenOn), 1);
+    EXPECT_EQ(count(out, kAltScreenOff), 1);
+    expectRestored(out, true);
+  }
+}
+
+// A terminal that has stopped reading (a suspended ssh, a frozen window)
+// cannot keep SIGTERM from ending the program: it ends, of SIGTERM, within
+// a generous bound, where it once blocked in its write for good.
+TEST(PtySession, SigtermEndsTheProgramWhileTheTerminalIsNotReading) {
+  PtyTerminal term({82, 27, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  term.setReading(false);
+  // Every new size repaints the whole screen, until the terminal's buffer
+  // is full and the program's write waits.
+  for (int i = 0; i < 60; ++i) {
+    term.resize(i % 2 == 0 ? 80 : 82, i % 2 == 0 ? 25 : 27);
+    term.waitFor([] { return false; }, 20);
+  }
+  kill(term.pid(), SIGTERM);
+  const int status = term.waitForExit(20000);
+  ASSERT_NE(status, -1) << "still running 20 s after SIGTERM";
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 TEST(PtySession, RefusedKeysRingTheBell) {

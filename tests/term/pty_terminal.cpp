@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -52,6 +53,24 @@ PtyTerminal::~PtyTerminal() {
 }
 
 bool PtyTerminal::start(const std::string& program) {
+  return start(std::vector<std::string>{program});
+}
+
+bool PtyTerminal::startShell(const std::string& command) {
+  return start(std::vector<std::string>{"/bin/sh", "-c", command});
+}
+
+void PtyTerminal::resize(int columns, int rows) {
+  struct winsize size = {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+  vterm_set_size(vt_, rows, columns);
+  options_.columns = columns;
+  options_.rows = rows;
+}
+
+bool PtyTerminal::start(const std::vector<std::string>& argv) {
   struct winsize size = {};
   size.ws_col = static_cast<unsigned short>(options_.columns);
   size.ws_row = static_cast<unsigned short>(options_.rows);
@@ -66,7 +85,10 @@ bool PtyTerminal::start(const std::string& program) {
       setenv("COLORTERM", options_.colorterm, 1);
     else
       unsetenv("COLORTERM");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
     _exit(127);
   }
   return true;
@@ -83,6 +105,11 @@ void PtyTerminal::hangUp() {
 
 void PtyTerminal::pump(int timeoutMs) {
   if (master_ < 0) {
+    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return;
+  }
+  if (!reading_) {
     usleep(static_cast<useconds_t>(timeoutMs) * 1000);
     if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
     return;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ta::test {
 
@@ -30,6 +31,14 @@ class PtyTerminal {
 
   // Starts the program; false if it could not be started.
   bool start(const std::string& program);
+  // The same with arguments: argv[0] is the program.
+  bool start(const std::vector<std::string>& argv);
+  // A shell command line, run by /bin/sh.
+  bool startShell(const std::string& command);
+  // The terminal's size changes, as when its window is resized.
+  void resize(int columns, int rows);
+  // The terminal stops reading the program's output, or starts again.
+  void setReading(bool reading) { reading_ = reading; }
   void type(const std::string& bytes);
   // Closes the terminal's side, as when a terminal window is closed.
   void hangUp();
@@ -57,6 +66,7 @@ class PtyTerminal {
   bool exited_ = false;
   std::string output_;
   size_t queriesAnswered_ = 0;
+  bool reading_ = true;
 };
 
 }  // namespace ta::test

@@ -19,6 +19,12 @@ KeyText DosHooks::readKey() {
   return key;
 }
 
+bool DosHooks::takeCtrlBreakNotice() {
+  if (!ta::dos::takeCtrlBreakNotice()) return false;
+  probeCtrlBreakNotice();
+  return true;
+}
+
 void DosHooks::endProgram(int status) {
   probeEnd();
   video_.restoreStartState();

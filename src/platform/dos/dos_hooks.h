@@ -14,6 +14,7 @@ class DosHooks final : public PlatformHooks {
   // The keyboard interrupt is real here: nothing to let in.
   void atStepBoundary() override;
   KeyText readKey() override;
+  bool takeCtrlBreakNotice() override;
   // Vectors, mode and cursor shape as they were, then INT 21h AH=4Ch.
   [[noreturn]] void endProgram(int status) override;
   void disableInterrupts() override;

@@ -37,11 +37,13 @@ taKeyboardEntry:
         ljmpw   *%cs:taPreviousKeyboardVector
 1:      iretw
 
-// Ctrl-Break: the BIOS has already emptied the buffer and queued 0, 0; the
-// program only needs to know, for the next key read.
+// Ctrl-Break: the BIOS has emptied the buffer and stores 0, 0 once this
+// returns; the program only needs to know, for the next key read and for
+// the display, which looks at the ring after the keyboard interrupt is done.
         .globl  taCtrlBreakEntry
 taCtrlBreakEntry:
         movb    $1, %cs:taCtrlBreakPending
+        movb    $1, %cs:taCtrlBreakNotice
         iretw
 
 // Ctrl-C seen by DOS: returning with IRET tells DOS to carry on.

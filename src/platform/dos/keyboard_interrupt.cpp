@@ -9,6 +9,7 @@ void taCtrlBreakEntry();
 void taCtrlCEntry();
 ta::dos::FarPointer taPreviousKeyboardVector;
 volatile uint8_t taCtrlBreakPending;
+volatile uint8_t taCtrlBreakNotice;
 int taKeyboardInterrupt();
 }
 
@@ -40,6 +41,7 @@ FarPointer ours(void (*entry)()) {
 void installKeyboardHooks(FunctionKeyEvents& events) {
   keyEvents = &events;
   taCtrlBreakPending = 0;
+  taCtrlBreakNotice = 0;
   taPreviousKeyboardVector = interruptVector(kKeyboardVector);
   previousCtrlBreak = interruptVector(kCtrlBreakVector);
   previousCtrlC = interruptVector(kCtrlCVector);
@@ -63,6 +65,12 @@ bool takeCtrlBreak() {
   taCtrlBreakPending = 0;
   enableInterrupts();
   return pending;
+}
+
+bool takeCtrlBreakNotice() {
+  const bool seen = taCtrlBreakNotice != 0;
+  taCtrlBreakNotice = 0;
+  return seen;
 }
 
 }  // namespace ta::dos

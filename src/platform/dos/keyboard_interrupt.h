@@ -12,7 +12,11 @@ void installKeyboardHooks(FunctionKeyEvents& events);
 // Every vector back as it was; safe to call when nothing was installed.
 void restoreKeyboardHooks();
 
-// True once after each Ctrl-Break; the flag is cleared by the call.
+// True once after each Ctrl-Break; the flag is cleared by the call. One
+// flag for the key read, which reads the character 3 after a Ctrl-Break,
+// one for the display, which must look at the emptied ring; the caller
+// turns interrupts off around the second.
 bool takeCtrlBreak();
+bool takeCtrlBreakNotice();
 
 }  // namespace ta::dos

@@ -94,6 +94,10 @@ void probeKeyRead(bool empty) {
   idleRule.recordKeyRead(steps, empty);
 }
 
+void probeCtrlBreakNotice() {
+  idleRule.ringEmptied();
+}
+
 void probeScreenWrite() {
   screenWritten = true;
 }

@@ -18,6 +18,7 @@ void probeHooksInstalled();
 void probeStep();
 void probeTailRead(uint8_t tail);
 void probeKeyRead(bool empty);
+void probeCtrlBreakNotice();
 void probeScreenWrite();
 void probeEnd();
 #else
@@ -26,6 +27,7 @@ inline void probeHooksInstalled() {}
 inline void probeStep() {}
 inline void probeTailRead(uint8_t) {}
 inline void probeKeyRead(bool) {}
+inline void probeCtrlBreakNotice() {}
 inline void probeScreenWrite() {}
 inline void probeEnd() {}
 #endif

@@ -81,6 +81,8 @@ void SimulatedPc::pressCtrlBreak() {
   bios_[kHeadOffset] = kRingStart;
   bios_[kTailOffset] = kRingStart;
   ctrlBreakPending_ = true;
+  ctrlBreakNotice_ = true;
+  idleRule_.ringEmptied();
   store(0, 0);
 }
 
@@ -126,6 +128,12 @@ KeyText SimulatedPc::readKey() {
   const KeyText key = takeKey();
   idleRule_.recordKeyRead(steps_, key.empty());
   return key;
+}
+
+bool SimulatedPc::takeCtrlBreakNotice() {
+  const bool seen = ctrlBreakNotice_;
+  ctrlBreakNotice_ = false;
+  return seen;
 }
 
 bool SimulatedPc::keyWaiting() const {

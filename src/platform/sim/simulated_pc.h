@@ -107,6 +107,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // PlatformHooks
   void atStepBoundary() override;
   KeyText readKey() override;
+  bool takeCtrlBreakNotice() override;
   [[noreturn]] void endProgram(int status) override;
 
  private:
@@ -128,7 +129,8 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   int cursorColumn_ = 1;
   bool startsInOtherMode_ = false;
   bool inColorTextMode_ = true;
-  bool ctrlBreakPending_ = false;
+  bool ctrlBreakPending_ = false;  // the next key read gives the character 3
+  bool ctrlBreakNotice_ = false;
   uint32_t beeps_ = 0;
   uint32_t screenWrites_ = 0;
 

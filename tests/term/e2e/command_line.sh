@@ -11,19 +11,39 @@ fail() {
   status=1
 }
 
-# case: arguments | stdin | expected status | stream | text it must hold
-while IFS='|' read -r args input want stream text; do
+# case: arguments | stdin | stdout (a file, or /dev/full: the disk is full)
+#       | expected status | stream | text it must hold
+while IFS='|' read -r args input output want stream text; do
+  [ "$output" = file ] && output=$WORK/out
+  rm -f "$WORK/out"
   # shellcheck disable=SC2086
-  "$BIN" $args <"$input" >"$WORK/out" 2>"$WORK/err"
+  "$BIN" $args <"$input" >"$output" 2>"$WORK/err"
   got=$?
-  [ "$got" = "$want" ] || fail "typeahead $args <$input: status $got, not $want"
-  grep -qF -- "$text" "$WORK/$stream" || fail "typeahead $args <$input: no \"$text\" on $stream"
-  if [ "$want" != 0 ]; then [ ! -s "$WORK/out" ] || fail "typeahead $args: wrote to stdout"; fi
+  [ "$got" = "$want" ] || fail "typeahead $args >$output: status $got, not $want"
+  grep -qF -- "$text" "$WORK/$stream" || fail "typeahead $args >$output: no \"$text\" on $stream"
+  if [ "$want" != 0 ] && [ -e "$WORK/out" ]; then
+    [ ! -s "$WORK/out" ] || fail "typeahead $args: wrote to stdout"
+  fi
 done <<CASES
-|/dev/null|2|err|typeahead: needs an interactive terminal
---help|/dev/null|0|out|F2
---version|/dev/null|0|out|typeahead
---bogus|/dev/null|2|err|usage: typeahead
-a b|/dev/null|2|err|usage: typeahead
+|/dev/null|file|2|err|typeahead: needs an interactive terminal
+--help|/dev/null|file|0|out|F2
+--version|/dev/null|file|0|out|typeahead
+--bogus|/dev/null|file|2|err|usage: typeahead
+a b|/dev/null|file|2|err|usage: typeahead
+--help|/dev/null|/dev/full|1|err|typeahead: cannot write the help: No space left on device
+--version|/dev/null|/dev/full|1|err|typeahead: cannot write the version
+--shell bash|/dev/null|file|0|out|bind -x
+--shell zsh|/dev/null|file|0|out|print -rz
+--shell bash|/dev/null|/dev/full|1|err|typeahead: cannot write the shell function
+--shell fish|/dev/null|file|2|err|typeahead: no shell integration for fish
+--shell|/dev/null|file|2|err|usage: typeahead
+--hand-back-to $WORK/keys --help|/dev/null|file|0|out|F2
+--hand-back-to $WORK/keys|/dev/null|file|2|err|typeahead: needs an interactive terminal
 CASES
+
+# The functions are valid in their shells.
+"$BIN" --shell bash | bash -n || fail "the bash function does not parse"
+if command -v zsh >/dev/null; then
+  "$BIN" --shell zsh | zsh -n || fail "the zsh function does not parse"
+fi
 exit $status

@@ -3,12 +3,13 @@
 # back with capture-pane. Every wait polls the pane with a deadline; each
 # scenario has its own tmux server on a private socket, killed at the end.
 #
-# usage: tmux_end_to_end.sh TYPEAHEAD TIOCSTI_PROBE SCENARIO
+# usage: tmux_end_to_end.sh TYPEAHEAD TIOCSTI_PROBE NO_TIOCSTI SCENARIO
 set -euo pipefail
 
 BIN=$1
 PROBE=$2
-SCENARIO=$3
+NO_TIOCSTI=$3
+SCENARIO=$4
 SKIP=77
 
 export LC_ALL=C.UTF-8
@@ -50,6 +51,7 @@ eventually() {
 }
 shows() { pane | grep -qF -- "$1"; }
 row_is() { [ "$(row "$1")" = "$2" ]; }
+row_is_somewhere() { pane | grep -qx -- "$1"; }
 file_has() { [ -s "$1" ] && grep -qF -- "$2" "$1"; }
 wait_shows() { eventually "\"$1\" on the screen" shows "$1"; }
 wait_ready() { wait_shows "Ready for you"; }
@@ -132,15 +134,14 @@ hand-back)
     grep -qF "could not hand the queued keys back" "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
     grep -qF "echo handed<Enter>" "$WORK/err" || fail "keys not listed: $(cat "$WORK/err")"
   fi
-  # The exit screen on the normal screen: the message, two empty lines, and
-  # then whatever comes next (here the echo of the handed keys). The pane
-  # may have scrolled when its shell ended, so the history counts too.
+  # The exit screen on the normal screen: the message and two empty lines.
+  # The handed keys are not echoed: the next reader shows them if it wants.
+  # The pane may have scrolled when its shell ended, so the history counts
+  # too.
   lines=$(T capture-pane -p -S - -t ta | grep -A3 -F 'Executing Keyboard Buffer...') ||
     fail "no exit message"
   [ "$(echo "$lines" | sed -n 2,3p | tr -d ' \n')" = "" ] || fail "no two empty lines: $lines"
-  if grep -q allowed "$WORK/tiocsti"; then
-    [ "$(echo "$lines" | sed -n 4p)" = "echo handed" ] || fail "not after them: $lines"
-  fi
+  ! T capture-pane -p -S - -t ta | grep -qF 'echo handed' || fail "the handed keys were echoed"
   ;;
 
 quit)
@@ -206,6 +207,8 @@ suspend)
   # A stop needs a shell with job control to come back from, as in real use.
   start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
   wait_shows '$'
+  # Every byte the pane gets, to count what the program turns on and off.
+  T pipe-pane -o -t ta "cat >>$WORK/pane.out"
   T send-keys -t ta "sh -c 'echo \$\$ >$WORK/pid; exec $BIN'" Enter
   wait_ready
   T send-keys -t ta 'a'
@@ -217,6 +220,13 @@ suspend)
   eventually "the normal screen while stopped" [ "$(T display -p -t ta '#{alternate_on}')" = 0 ]
   T send-keys -t ta "stty -a >$WORK/stty" Enter
   eventually "the modes restored while stopped" restored_modes
+  # Continued in the background, it leaves the terminal to the shell until
+  # it is brought back.
+  T send-keys -t ta 'bg' Enter
+  running() { grep -q '^State:.*[SR]' "/proc/$pid/status"; }
+  eventually "the program to run in the background" running
+  sleep 0.3
+  [ "$(T display -p -t ta '#{alternate_on}')" = 0 ] || fail "took the screen in the background"
   T send-keys -t ta 'fg' Enter
   wait_ready
   wait_shows 'Buffer contains  1 characters'
@@ -224,6 +234,56 @@ suspend)
   wait_shows 'Buffer contains  2 characters'
   T send-keys -t ta F3
   wait_shows 'Have a nice day!'
+  # Twice on, twice off: the start and the return from the stop.
+  sleep 0.3
+  on=$(grep -o $'\e\[?1049h' "$WORK/pane.out" | wc -l)
+  off=$(grep -o $'\e\[?1049l' "$WORK/pane.out" | wc -l)
+  [ "$on" = 2 ] && [ "$off" = 2 ] || fail "alternate screen on $on times, off $off times"
+  ;;
+
+hand-back-control-keys)
+  # Keys a terminal would turn into a signal, handed to the next reader:
+  # it gets them all, and the terminal is itself again.
+  start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
+  wait_shows '$'
+  T send-keys -t ta "$BIN; cat -v" Enter
+  wait_ready
+  T send-keys -t ta -l ab
+  T send-keys -t ta C-c
+  T send-keys -t ta -l cd
+  wait_shows 'Buffer contains  5 characters'
+  T send-keys -t ta F2
+  eventually "cat to show the keys" shows 'ab^Ccd'
+  [ "$(T display -p -t ta '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
+    fail "alternate screen and cursor: $(T display -p -t ta '#{alternate_on} #{cursor_flag}')"
+  ;;
+
+shell-bash | shell-zsh)
+  # Where the system refuses TIOCSTI, the shell integration puts the text
+  # of the handed keys on the next command line; the keys without text are
+  # listed.
+  mkdir -p "$WORK/bin"
+  printf '#!/bin/sh\nexec %s %s "$@"\n' "$NO_TIOCSTI" "$BIN" >"$WORK/bin/typeahead"
+  chmod +x "$WORK/bin/typeahead"
+  shell=${SCENARIO#shell-}
+  command -v "$shell" >/dev/null || { echo "$shell is not installed"; exit $SKIP; }
+  case $shell in
+    bash) interactive="bash --norc --noprofile -i" ;;
+    zsh) interactive="zsh -f -i" ;;
+  esac
+  start "env -i PATH=$WORK/bin:$PATH HOME=$WORK TERM=screen PS1='$ ' $interactive"
+  wait_shows '$'
+  T send-keys -t ta "eval \"\$(typeahead --shell $shell)\"" Enter
+  T send-keys -t ta 'clear' Enter
+  T send-keys -t ta 'typeahead' Enter
+  wait_ready
+  T send-keys -t ta 'echo hand back' Up
+  wait_shows 'Buffer contains 15 characters'
+  T send-keys -t ta F2
+  eventually "the keys listed" shows '<Cursor up>'
+  eventually "the text on the command line" shows '$ echo hand back'
+  T send-keys -t ta Enter
+  eventually "the command run" row_is_somewhere 'hand back'
   ;;
 
 *)
