@@ -93,9 +93,10 @@ while IFS='|' read -r args out want words; do
 done <<CASES
 --help|/dev/null|0|--help
 --version|/dev/null|0|--version
---version|/dev/full|1|--version could not be written
---help|/dev/full|1|--help or --version could not be written
+--help|/dev/full|1|--help, --version or --shell could not be written
+--shell bash|/dev/full|1|--help, --version or --shell could not be written
 --no-such-option|/dev/null|2|usage error
+--shell tcsh|/dev/null|2|--shell with a shell
 |/dev/null|2|not a terminal
 CASES
 
@@ -108,9 +109,12 @@ for variable in $read_by_source; do
 done
 for variable in $documented; do
   grep -qx "$variable" <<<"$read_by_source" && continue
-  section ENVIRONMENT | awk -v v="$variable" '$1 == v && NF == 1 { getline; print }' |
-    grep -qi "not honoured" ||
-    fail "ENVIRONMENT names $variable, which the source never reads, without saying it is not honoured"
+  # The entry's text: the first line after its group of names.
+  section ENVIRONMENT | awk -v v="$variable" '
+    $1 == v && NF == 1 { found = 1; next }
+    found && !/^       [A-Z][A-Z_0-9]*$/ { print; exit }' |
+    grep -qiE "not (honoured|read)" ||
+    fail "ENVIRONMENT names $variable, which the source never reads, without saying so"
 done
 
 [ $status -eq 0 ] && echo "typeahead(1) agrees with typeahead $version"
