@@ -31,7 +31,8 @@ lint=$(mandoc -Tlint -W warning "$work/page.1" 2>&1)
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$work/page.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 
-mandoc -Tascii "$work/page.1" | col -bx >"$work/page.txt"
+# Plain text: mandoc marks bold and underline by overstriking with backspaces.
+mandoc -Tascii "$work/page.1" | sed $'s/.\b//g' >"$work/page.txt"
 # section <NAME>: the rendered lines of one section, without its heading.
 section() { awk -v name="$1" '/^[A-Z]/ { inside = ($0 == name); next } inside' "$work/page.txt"; }
 
