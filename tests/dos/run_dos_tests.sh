@@ -362,7 +362,7 @@ case_shipped_f3() {
   # DOSBox names the program as DOS loads it, and reads X events only
   # between its slices of 20,000 cycles, so a key sent once the title shows
   # comes at least one slice later: far more than the program needs to take
-  # over INT 9, the first thing it does.
+  # over INT 9, which it does before it draws anything.
   wait_until "$wait_limit" running_program TYPEAHD || { note "TYPEAHD never ran"; return; }
   xdotool key a F3 || { note "xdotool could not press a, F3"; return; }
   if ! wait_until "$wait_limit" has_file AFTER.BIN; then
