@@ -23,11 +23,6 @@ namespace {
 // terminal answers the device attributes query within a round trip.
 constexpr int kAnswerWaitMs = 200;
 
-struct Keystroke {
-  uint8_t character;
-  uint8_t scan;
-};
-
 std::vector<Keystroke> queuedKeystrokes(const ta::sim::SimulatedPc& pc) {
   std::vector<Keystroke> keys;
   uint8_t offset = pc.peek(kHeadAddress);
@@ -37,10 +32,6 @@ std::vector<Keystroke> queuedKeystrokes(const ta::sim::SimulatedPc& pc) {
     offset = nextRingOffset(offset);
   }
   return keys;
-}
-
-bool bufferEmpty(const ta::sim::SimulatedPc& pc) {
-  return pc.peek(kHeadAddress) == pc.peek(kTailAddress);
 }
 
 // TIOCSTI, key by key, while the input is still raw. Where the system
@@ -98,22 +89,24 @@ int runInTerminal(const HostOptions& options) {
   // in the BIOS buffer before the program ran; the function keys are not
   // armed yet, so F1-F4 among them are ordinary keystrokes.
   driver.takePendingInput(pc, session.typedAheadHasLineFeedForEnter());
-  session.queryKeyboardProtocol();
+  session.queryTerminal();
   driver.awaitAnswers(pc, kAnswerWaitMs);
 
   const ta::sim::RunResult result = pc.run(&ta::runProgram, driver, UINT64_MAX);
   driver.flush(pc);
 
-  // F2 leaves keys queued; what is still on its way from the terminal
-  // queues behind them, as typing during the command would on a PC. After
-  // F3 the buffer is empty and anything typed since stays with the terminal.
-  if (!bufferEmpty(pc)) driver.takePendingInput(pc);
+  // F2 leaves keys queued (F3 none); the keys typed behind the command key,
+  // and what is still on its way from the terminal, come after them, so the
+  // next reader gets everything in the order it was typed.
+  std::vector<Keystroke> keys = queuedKeystrokes(pc);
+  const std::vector<Keystroke> behind = driver.takeKeysLeft(pc);
+  keys.insert(keys.end(), behind.begin(), behind.end());
 
   std::string exitLines;
   appendExitLines(pc.cells(), pc.cursorRow(), mode, exitLines);
   session.leaveScreen(exitLines);
   std::string report;
-  const int handed = handBack(session, queuedKeystrokes(pc), options, report);
+  const int handed = handBack(session, keys, options, report);
   session.restoreModes();
   if (!report.empty()) fputs(report.c_str(), stderr);
   return handed != 0 ? handed : result.exitStatus;

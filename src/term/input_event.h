@@ -7,27 +7,52 @@
 
 namespace ta::term {
 
+// Which locks a terminal reporting releases says are on.
+enum LockBits : uint8_t {
+  kCapsLockKnown = 1,
+  kCapsLockOn = 2,
+  kNumLockKnown = 4,
+  kNumLockOn = 8,
+};
+
 struct InputEvent {
   enum class Kind : uint8_t {
-    kKey,           // a make code with the Shift/Ctrl/Alt state (ta::sim::Modifier bits)
-    kCharacter,     // a character with no key of its own: the Alt + numeric pad entry
-    kCtrlBreak,     // Ctrl-Pause
-    kRefused,       // a character code page 437 does not have: the PC would beep
-    kKittyAnswer,   // the terminal speaks the kitty keyboard protocol
-    kDeviceAnswer,  // primary device attributes: the terminal has answered everything before
+    kKey,             // a whole press, with the Shift/Ctrl/Alt held (ta::sim::Modifier bits)
+    kKeyDown,         // a key went down, or repeats while held: a terminal reporting releases
+    kKeyUp,           // ... and came up
+    kCharacter,       // a character with no key of its own: the Alt + numeric pad entry
+    kCtrlBreak,       // Ctrl-Pause
+    kRefused,         // a character code page 437 does not have: the PC would beep
+    kKittyAnswer,     // the terminal speaks the kitty keyboard protocol
+    kVersionAnswer,   // the terminal's name and version (KeyDecoder::terminalVersion)
+    kDeviceAnswer,    // primary device attributes: the terminal has answered everything before
   };
   Kind kind;
   MakeCode makeCode = MakeCode::None;
+  // kKey: held with the press. kKeyDown, kKeyUp: held as the terminal saw
+  // it, for keeping the simulated keyboard's own state in step.
   uint8_t modifiers = 0;
   uint8_t character = 0;
+  bool grey = false;  // one of the enhanced keyboard's grey keys
+  uint8_t locks = 0;  // kKeyDown, kKeyUp: LockBits
 
-  static constexpr InputEvent key(MakeCode make, uint8_t mods) {
-    return InputEvent{Kind::kKey, make, mods, 0};
+  static constexpr InputEvent key(MakeCode make, uint8_t mods, bool grey = false) {
+    return InputEvent{Kind::kKey, make, mods, 0, grey, 0};
+  }
+  static constexpr InputEvent down(MakeCode make, uint8_t mods, bool grey = false,
+                                   uint8_t locks = 0) {
+    return InputEvent{Kind::kKeyDown, make, mods, 0, grey, locks};
+  }
+  static constexpr InputEvent up(MakeCode make, uint8_t mods, bool grey = false,
+                                 uint8_t locks = 0) {
+    return InputEvent{Kind::kKeyUp, make, mods, 0, grey, locks};
   }
   static constexpr InputEvent typed(uint8_t c) {
-    return InputEvent{Kind::kCharacter, MakeCode::None, 0, c};
+    return InputEvent{Kind::kCharacter, MakeCode::None, 0, c, false, 0};
   }
-  static constexpr InputEvent of(Kind kind) { return InputEvent{kind, MakeCode::None, 0, 0}; }
+  static constexpr InputEvent of(Kind kind) {
+    return InputEvent{kind, MakeCode::None, 0, 0, false, 0};
+  }
 
   friend constexpr bool operator==(const InputEvent&, const InputEvent&) = default;
 };

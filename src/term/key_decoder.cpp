@@ -60,6 +60,12 @@ void KeyDecoder::feed(const uint8_t* bytes, size_t length, std::vector<InputEven
       case State::kUtf8:
         utf8(b, out);
         break;
+      case State::kDcsStart:
+      case State::kDcsGreater:
+      case State::kDcsText:
+      case State::kDcsEscape:
+        dcs(b, out);
+        break;
     }
   }
 }
@@ -73,16 +79,25 @@ void KeyDecoder::expire(std::vector<InputEvent>& out) {
   switch (was) {
     case State::kEscape:
       // A lone ESC is the Esc key; two are Alt-Esc.
-      emitKey(MakeCode::Esc, alt, out);
+      emitKey(PcKey{MakeCode::Esc, alt}, out);
       break;
     case State::kCsi:
     case State::kSs3:
       // ESC [ or ESC O with nothing after them was Alt with that key.
       if (bare) {
-        const PcKey key = keyForAscii(was == State::kCsi ? '[' : 'O');
-        emitKey(key.makeCode, key.modifiers | kAlt, out);
+        PcKey key = keyForAscii(was == State::kCsi ? '[' : 'O');
+        key.modifiers |= kAlt;
+        emitKey(key, out);
       }
       break;
+    case State::kDcsStart:
+      emitAltP(out);
+      break;
+    case State::kDcsGreater: {
+      emitAltP(out);
+      emitKey(keyForAscii('>'), out);
+      break;
+    }
     default:
       break;  // a cut sequence or character: dropped
   }
@@ -96,11 +111,14 @@ void KeyDecoder::ground(uint8_t b, std::vector<InputEvent>& out) {
   }
   if (b < 0x80) {
     if (b == '\n' && lineFeedIsEnter_) {
-      emitKey(MakeCode::Enter, 0, out);
+      emitKey(PcKey{MakeCode::Enter, 0}, out);
       return;
     }
-    const PcKey key = keyForAscii(b);
-    emitKey(key.makeCode, key.modifiers, out);
+    if (b == 0x08 && otherKeysModified_) {
+      emitKey(PcKey{MakeCode::Backspace, kCtrl}, out);
+      return;
+    }
+    emitKey(keyForAscii(b), out);
     return;
   }
   // The lead byte of a UTF-8 character, or a stray byte to drop.
@@ -128,8 +146,12 @@ void KeyDecoder::escape(uint8_t b, std::vector<InputEvent>& out) {
       alt_ = true;  // ESC ESC: Alt-Esc, or Alt before a sequence
       return;
     }
-    emitKey(MakeCode::Esc, kAlt, out);
+    emitKey(PcKey{MakeCode::Esc, kAlt}, out);
     alt_ = false;  // the third ESC starts afresh
+    return;
+  }
+  if (b == 'P' && !alt_) {
+    state_ = State::kDcsStart;
     return;
   }
   if (b == '[') {
@@ -143,14 +165,71 @@ void KeyDecoder::escape(uint8_t b, std::vector<InputEvent>& out) {
   if (alt_ || b >= 0x80) {
     // ESC ESC before a key, or ESC before a character: the escape stands
     // on its own and the byte is read afresh.
-    emitKey(MakeCode::Esc, alt_ ? kAlt : 0, out);
+    emitKey(PcKey{MakeCode::Esc, static_cast<uint8_t>(alt_ ? kAlt : 0)}, out);
     state_ = State::kGround;
     ground(b, out);
     return;
   }
   state_ = State::kGround;
-  const PcKey key = keyForAscii(b);
-  emitKey(key.makeCode, key.modifiers | kAlt, out);
+  emitKey(keyForAltAscii(b), out);
+}
+
+void KeyDecoder::emitAltP(std::vector<InputEvent>& out) {
+  PcKey key = keyForAscii('P');
+  key.modifiers |= kAlt;
+  emitKey(key, out);
+}
+
+// A terminal's answer to the version query: ESC P > | name ESC \. Anything
+// else after ESC P was Alt-P and what followed it.
+void KeyDecoder::dcs(uint8_t b, std::vector<InputEvent>& out) {
+  switch (state_) {
+    case State::kDcsStart:
+      if (b == '>') {
+        state_ = State::kDcsGreater;
+        return;
+      }
+      state_ = State::kGround;
+      emitAltP(out);
+      ground(b, out);
+      return;
+    case State::kDcsGreater:
+      if (b == '|') {
+        state_ = State::kDcsText;
+        gathering_.clear();
+        return;
+      }
+      state_ = State::kGround;
+      emitAltP(out);
+      emitKey(keyForAscii('>'), out);
+      ground(b, out);
+      return;
+    case State::kDcsText:
+      if (b == kEsc) {
+        state_ = State::kDcsEscape;
+        return;
+      }
+      if (b == 0x07) {  // BEL ends it too, for terminals that end strings so
+        state_ = State::kGround;
+        version_ = gathering_;
+        out.push_back(InputEvent::of(InputEvent::Kind::kVersionAnswer));
+        return;
+      }
+      if (gathering_.size() < kMaxVersion) gathering_ += static_cast<char>(b);
+      return;
+    default:  // kDcsEscape
+      state_ = State::kGround;
+      if (b == '\\') {
+        version_ = gathering_;
+        out.push_back(InputEvent::of(InputEvent::Kind::kVersionAnswer));
+        return;
+      }
+      // Cut off by another sequence: read that one instead.
+      state_ = State::kEscape;
+      alt_ = false;
+      escape(b, out);
+      return;
+  }
 }
 
 void KeyDecoder::startSequence(State state) {
@@ -226,11 +305,11 @@ void KeyDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
     return;
   }
   if (private_ != 0) return;
-  if (param(1, 1, 1) == kReleaseEvent) return;
-  const uint8_t alt = alt_ ? kAlt : 0;
-  const uint8_t mods = modifierField(1) | alt;
+  const uint32_t event = param(1, 1, 1);
+  const uint8_t mods = modifierField(1) | (alt_ ? kAlt : 0);
+  const uint8_t locks = lockField(1);
   if (final == 'u') {
-    if (present_[0][0]) emitCodePoint(values_[0][0], mods, out);
+    if (present_[0][0]) emitKittyCode(mods, event, locks, out);
     return;
   }
   if (final == '~') {
@@ -240,19 +319,39 @@ void KeyDecoder::dispatchCsi(uint8_t final, std::vector<InputEvent>& out) {
       if (present_[2][0]) emitCodePoint(values_[2][0], mods, out);
       return;
     }
-    const PcKey key = lookUp(tildeKeys(), number);
-    if (key.exists()) emitKey(key.makeCode, key.modifiers | mods, out);
+    PcKey key = lookUp(tildeKeys(), number);
+    // xterm keeps Shift with the grey Insert, Page Up and Page Down for
+    // itself (paste, scroll): with Shift they come from the pad.
+    if (otherKeysModified_ && mods == kShift &&
+        (key.makeCode == MakeCode::Ins || key.makeCode == MakeCode::PgUp ||
+         key.makeCode == MakeCode::PgDn))
+      key.grey = false;
+    emitKeyEvent(key, mods, event, locks, out);
     return;
   }
-  const PcKey key = lookUp(csiLetterKeys(), final);
-  if (key.exists()) emitKey(key.makeCode, key.modifiers | mods, out);
+  const PcKey editing = stEditingKey(final, param(0, 0, 0));
+  if (editing.exists() && !present_[1][0]) {
+    emitKey(editing, out);
+    return;
+  }
+  // Without parameters CSI P, Q and S are F1, F2 and F4 only in the kitty
+  // protocol; st sends CSI P for its Delete keys, and nobody a key as CSI Q,
+  // R or S (an answer to a cursor position request has both parameters).
+  const bool bare = !present_[0][0] && !present_[1][0];
+  if (bare && !kitty_ && (final == 'P' || final == 'Q' || final == 'R' || final == 'S')) {
+    if (final == 'P') emitKeyEvent(PcKey{MakeCode::Del, 0, true}, mods, event, locks, out);
+    return;
+  }
+  if (bare && final == 'R') return;  // kitty's F3 is CSI 13 ~
+  emitKeyEvent(lookUp(csiLetterKeys(), final), mods, event, locks, out);
 }
 
 void KeyDecoder::linuxConsole(uint8_t b, std::vector<InputEvent>& out) {
   if (isFinal(b)) {
     state_ = State::kGround;
-    const PcKey key = lookUp(linuxConsoleKeys(), b);
-    if (key.exists()) emitKey(key.makeCode, key.modifiers | (alt_ ? kAlt : 0), out);
+    PcKey key = lookUp(linuxConsoleKeys(), b);
+    key.modifiers |= alt_ ? kAlt : 0;
+    emitKey(key, out);
     alt_ = false;
     return;
   }
@@ -271,10 +370,10 @@ void KeyDecoder::ss3(uint8_t b, std::vector<InputEvent>& out) {
   }
   if (isFinal(b)) {
     state_ = State::kGround;
-    const PcKey key = lookUp(ss3LetterKeys(), b);
-    const uint8_t mods =
+    PcKey key = lookUp(ss3LetterKeys(), b);
+    key.modifiers |=
         (present_[0][0] ? modifiersFromParameter(values_[0][0]) : 0) | (alt_ ? kAlt : 0);
-    if (key.exists() && !broken_) emitKey(key.makeCode, key.modifiers | mods, out);
+    if (!broken_) emitKey(key, out);
     alt_ = false;
     return;
   }
@@ -296,26 +395,83 @@ void KeyDecoder::utf8(uint8_t b, std::vector<InputEvent>& out) {
   emitCodePoint(codePoint_, 0, out);
 }
 
-void KeyDecoder::emitKey(MakeCode makeCode, uint8_t modifiers, std::vector<InputEvent>& out) {
-  if (makeCode == MakeCode::None) return;
-  if (makeCode == kPauseKey) {
+void KeyDecoder::emitKey(PcKey key, std::vector<InputEvent>& out) {
+  if (!key.exists()) return;
+  if (key.makeCode == kPauseKey) {
     // Ctrl-Pause is Ctrl-Break; Pause alone only halts a PC, storing nothing.
-    if (modifiers & kCtrl) out.push_back(InputEvent::of(InputEvent::Kind::kCtrlBreak));
+    if (key.modifiers & kCtrl) out.push_back(InputEvent::of(InputEvent::Kind::kCtrlBreak));
     return;
   }
-  out.push_back(InputEvent::key(makeCode, modifiers));
+  out.push_back(InputEvent::key(key.makeCode, key.modifiers, key.grey));
+}
+
+void KeyDecoder::emitKeyEvent(PcKey key, uint8_t modifiers, uint32_t event, uint8_t locks,
+                              std::vector<InputEvent>& out) {
+  if (!key.exists()) return;
+  if (!kitty_) {
+    if (event == kReleaseEvent) return;
+    key.modifiers |= modifiers;
+    emitKey(key, out);
+    return;
+  }
+  if (key.makeCode == kPauseKey) {
+    if (event != kReleaseEvent && (modifiers & kCtrl))
+      out.push_back(InputEvent::of(InputEvent::Kind::kCtrlBreak));
+    return;
+  }
+  // The key as it is; what Shift, Ctrl and Alt do with it is the keyboard's
+  // business, which follows them key by key.
+  out.push_back(event == kReleaseEvent ? InputEvent::up(key.makeCode, modifiers, key.grey, locks)
+                                       : InputEvent::down(key.makeCode, modifiers, key.grey, locks));
+}
+
+void KeyDecoder::emitKittyCode(uint8_t modifiers, uint32_t event, uint8_t locks,
+                               std::vector<InputEvent>& out) {
+  const uint32_t code = values_[0][0];
+  if (!kitty_) {
+    if (event != kReleaseEvent) emitCodePoint(code, modifiers, out);
+    return;
+  }
+  // The key's place in the standard layout, where the terminal says it,
+  // names the PC key whatever layout types on it.
+  const uint32_t base = present_[0][2] ? values_[0][2] : code;
+  if (base < 0x80) {
+    const PcKey key = keyForUnshiftedAscii(static_cast<uint8_t>(base));
+    emitKeyEvent(PcKey{key.makeCode, 0, key.grey}, modifiers, event, locks, out);
+    return;
+  }
+  PcKey key = lookUp(kittyFunctionalKeys(), base);
+  if (key.exists()) {
+    // The pad's digits come with Num Lock on, its cursor keys with it off;
+    // Num Lock, not Shift, makes the difference on the PC.
+    if (base >= kKittyPadDigitsFirst && base <= kKittyPadDigitsLast)
+      locks |= kNumLockKnown | kNumLockOn;
+    if (base >= kKittyPadCursorFirst && base <= kKittyPadCursorLast)
+      locks = static_cast<uint8_t>((locks | kNumLockKnown) & ~kNumLockOn);
+    key.modifiers = 0;
+    emitKeyEvent(key, modifiers, event, locks, out);
+    return;
+  }
+  if (base >= 0xE000 && base <= 0xF8FF) return;
+  // A character with no key of the US layout: typed as a character, once.
+  if (event != kReleaseEvent) emitCodePoint(code, 0, out);
 }
 
 void KeyDecoder::emitCodePoint(uint32_t codePoint, uint8_t modifiers,
                                std::vector<InputEvent>& out) {
   if (codePoint < 0x80) {
-    const PcKey key = keyForAscii(static_cast<uint8_t>(codePoint));
-    emitKey(key.makeCode, key.modifiers | modifiers, out);
+    // A character named with its modifiers: one that needs Shift, named
+    // without it, is on a key that types it unshifted.
+    PcKey key = modifiers & kShift ? keyForAscii(static_cast<uint8_t>(codePoint))
+                                   : keyForUnshiftedAscii(static_cast<uint8_t>(codePoint));
+    key.modifiers |= modifiers;
+    emitKey(key, out);
     return;
   }
-  const PcKey key = lookUp(kittyFunctionalKeys(), codePoint);
+  PcKey key = lookUp(kittyFunctionalKeys(), codePoint);
   if (key.exists()) {
-    emitKey(key.makeCode, key.modifiers | modifiers, out);
+    key.modifiers |= modifiers;
+    emitKey(key, out);
     return;
   }
   // Other private use codes are keys the PC does not have (media keys,
@@ -335,6 +491,17 @@ uint32_t KeyDecoder::param(int field, int part, uint32_t absent) const {
 
 uint8_t KeyDecoder::modifierField(int field) const {
   return modifiersFromParameter(param(field, 0, 1));
+}
+
+// The kitty protocol reports the locks among the modifiers: 64 Caps Lock,
+// 128 Num Lock, as bits of the parameter less one.
+uint8_t KeyDecoder::lockField(int field) const {
+  if (!kitty_ || !present_[field][0]) return 0;
+  const uint32_t bits = param(field, 0, 1) - 1;
+  uint8_t locks = kCapsLockKnown | kNumLockKnown;
+  if (bits & 64) locks |= kCapsLockOn;
+  if (bits & 128) locks |= kNumLockOn;
+  return locks;
 }
 
 }  // namespace ta::term

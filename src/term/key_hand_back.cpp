@@ -27,12 +27,18 @@ std::string utf8Of(uint8_t character) {
 PcKey keyStoring(uint8_t character, uint8_t scan) {
   constexpr uint8_t kOrder[] = {0, kShift, kCtrl, kAlt};
   for (uint8_t mods : kOrder)
-    for (int code = 1; code <= codeOf(kHighestMakeCode); ++code) {
-      const MakeCode make = static_cast<MakeCode>(code);
-      const ta::sim::StoredKey stored = ta::sim::biosKeyFor(make, mods);
-      if (stored.character == character && stored.scan == scan) return PcKey{make, mods};
-    }
+    for (bool grey : {false, true})
+      for (int code = 1; code <= codeOf(kHighestMakeCode); ++code) {
+        const MakeCode make = static_cast<MakeCode>(code);
+        const ta::sim::StoredKey stored = ta::sim::biosKeyFor(make, mods, grey);
+        if (stored.character == character && stored.scan == scan) return PcKey{make, mods, grey};
+      }
   return PcKey{};
+}
+
+// A grey key and its twin on the pad send the same in xterm's encoding.
+bool sameKey(const PcKey& a, const PcKey& b) {
+  return a.makeCode == b.makeCode && a.modifiers == b.modifiers;
 }
 
 // A slot of a key without a character: first byte 0, or the enhanced
@@ -67,15 +73,15 @@ std::string sequenceFor(PcKey key) {
   if (commandKey != 0 && mods == 0)
     return std::string("\x1bO") + static_cast<char>('P' + commandKey - 1);
   for (const SequenceKey& e : csiLetterKeys())
-    if (e.key == key) return std::string("\x1b[") + static_cast<char>(e.code);
+    if (sameKey(e.key, key)) return std::string("\x1b[") + static_cast<char>(e.code);
   const PcKey bare{key.makeCode, 0};
   for (const SequenceKey& e : csiLetterKeys())
-    if (e.key == bare) {
+    if (sameKey(e.key, bare)) {
       if (mods == 0) return std::string("\x1b[") + static_cast<char>(e.code);
       return "\x1b[1;" + modifierParameter(mods) + static_cast<char>(e.code);
     }
   for (const SequenceKey& e : tildeKeys())
-    if (e.key == bare) {
+    if (sameKey(e.key, bare)) {
       const std::string number = std::to_string(e.code);
       if (mods == 0) return "\x1b[" + number + "~";
       return "\x1b[" + number + ";" + modifierParameter(mods) + "~";

@@ -1,12 +1,23 @@
 #include "term/terminal_driver.h"
 
+#include "platform/bios_data_area.h"
+#include "platform/sim/bios_key_table.h"
+
 namespace ta::term {
 
 namespace {
 
+using ta::sim::kAlt;
+using ta::sim::kCtrl;
+using ta::sim::kShift;
+using M = MakeCode;
+
 // A lone ESC is the Esc key once this long has passed without the rest of
 // a sequence.
 constexpr int kEscapeWaitMs = 50;
+// An Alt + numeric pad entry without a release of Alt to end it ends this
+// long after its last digit.
+constexpr int kAltEntryPauseMs = 1000;
 // How often a busy program looks at the terminal: often enough that a key
 // cuts in long before a person could tell, rarely enough to cost nothing.
 constexpr uint64_t kStepsPerInputCheck = 256;
@@ -18,6 +29,18 @@ int msSince(const timespec& then) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int>((now.tv_sec - then.tv_sec) * 1000 +
                           (now.tv_nsec - then.tv_nsec) / 1000000);
+}
+
+// A key of the numeric pad that types a digit with Alt: the pad's own keys,
+// not their grey twins, and not its - + * or point.
+bool isPadDigit(const InputEvent& e) {
+  if (e.grey || e.makeCode < M::Home || e.makeCode > M::Ins) return false;
+  return e.makeCode != M::PadMinus && e.makeCode != M::PadPlus;
+}
+
+bool isModifierKey(MakeCode make) {
+  return make == M::LeftShift || make == M::RightShift || make == M::Ctrl || make == M::Alt ||
+         make == M::CapsLock || make == M::NumLock || make == M::ScrollLock;
 }
 
 }  // namespace
@@ -36,6 +59,8 @@ void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsE
   decoder_.setLineFeedIsEnter(lineFeedIsEnter);
   while (session_.inputPending()) readInput(pc);
   decoder_.expire(events_);
+  queued_.insert(queued_.end(), events_.begin(), events_.end());
+  events_.clear();
   apply(pc);
   decoder_.setLineFeedIsEnter(false);
 }
@@ -49,6 +74,9 @@ void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
     if (session_.wait(left) == TerminalSession::Wake::kInput) readInput(pc);
     if (session_.signalsPending()) handleSignals();
   }
+  reporting_ = chooseKeyReporting(kittyAnswered_, decoder_.terminalVersion());
+  session_.turnOnKeyReporting(modesFor(reporting_));
+  decoder_.setReporting(reporting_);
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
@@ -60,54 +88,169 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
   handleSignals();
 }
 
+std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
+  while (session_.inputPending()) {
+    uint8_t bytes[kReadBytes];
+    const size_t n = session_.read(bytes, sizeof bytes);
+    if (n == 0) break;
+    decoder_.feed(bytes, n, events_);
+  }
+  decoder_.expire(events_);
+  queued_.insert(queued_.end(), events_.begin(), events_.end());
+  events_.clear();
+  std::vector<Keystroke> keys;
+  if (altEntryOpen_) {
+    const uint8_t number = pc.peek(kAltNumberAddress);
+    if (number != 0) keys.push_back({number, 0});
+  }
+  for (const InputEvent& e : queued_) {
+    // What the PC stores for a press with the Shift, Ctrl and Alt it came
+    // with; the program no longer runs, so F1-F4 are keys like the rest.
+    if (e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown) {
+      const ta::sim::StoredKey stored = ta::sim::biosKeyFor(e.makeCode, e.modifiers, e.grey);
+      if (stored.stores()) keys.push_back({stored.character, stored.scan});
+    } else if (e.kind == InputEvent::Kind::kCharacter) {
+      keys.push_back({e.character, 0});
+    }
+  }
+  queued_.clear();
+  return keys;
+}
+
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc) {
   uint8_t bytes[kReadBytes];
   const size_t n = session_.read(bytes, sizeof bytes);
   if (n == 0) return false;
   clock_gettime(CLOCK_MONOTONIC, &lastInput_);
   decoder_.feed(bytes, n, events_);
+  queued_.insert(queued_.end(), events_.begin(), events_.end());
+  events_.clear();
   return apply(pc);
 }
 
 bool TerminalDriver::expireHeld(ta::sim::SimulatedPc& pc) {
   decoder_.expire(events_);
+  queued_.insert(queued_.end(), events_.begin(), events_.end());
+  events_.clear();
   return apply(pc);
+}
+
+bool TerminalDriver::isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) const {
+  if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kKeyDown) return false;
+  const int key = e.grey ? 0 : commandKeyOf(e.makeCode);
+  return key != 0 && pc.functionKeys().armed(key);
 }
 
 bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   bool pressed = false;
   int bells = 0;
-  for (const InputEvent& e : events_) {
+  while (!queued_.empty()) {
+    const InputEvent e = queued_.front();
+    queued_.pop_front();
     switch (e.kind) {
       case InputEvent::Kind::kKey:
-        pc.pressKey(e.makeCode, e.modifiers);
-        pressed = true;
-        break;
+      case InputEvent::Kind::kKeyDown:
+      case InputEvent::Kind::kKeyUp:
       case InputEvent::Kind::kCharacter:
-        pc.typeCharacter(e.character);
-        pressed = true;
-        break;
       case InputEvent::Kind::kCtrlBreak:
-        pc.pressCtrlBreak();
+        press(pc, e);
         pressed = true;
         break;
       case InputEvent::Kind::kRefused:
         ++bells;
         break;
       case InputEvent::Kind::kKittyAnswer:
-        session_.pushKittyFlags();
+        kittyAnswered_ = true;
+        break;
+      case InputEvent::Kind::kVersionAnswer:
         break;
       case InputEvent::Kind::kDeviceAnswer:
         deviceAnswered_ = true;
         break;
     }
+    // The program takes a command up at its next step; what was typed after
+    // the key comes after the command has run, when the program waits again.
+    if (isCommandKey(pc, e)) break;
   }
-  events_.clear();
   // A key the full buffer refused: the PC beeps, so the terminal rings.
   bells += static_cast<int>(pc.beeps() - beepsRung_);
   beepsRung_ = pc.beeps();
   if (bells > 0 && !session_.write(std::string(static_cast<size_t>(bells), '\a'))) handleSignals();
   return pressed;
+}
+
+void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  if (altEntryOpen_ && !(e.kind == InputEvent::Kind::kKey && (e.modifiers & kAlt) &&
+                         !(e.modifiers & kCtrl) && isPadDigit(e)))
+    altEntryEnds(pc);
+  switch (e.kind) {
+    case InputEvent::Kind::kKey:
+      // Alt with a digit of the pad types a character by its number, which
+      // the PC stores when Alt goes up; this terminal never says when.
+      if ((e.modifiers & kAlt) && !(e.modifiers & kCtrl) && isPadDigit(e)) {
+        if (!altEntryOpen_) pc.keyDown(M::Alt);
+        altEntryOpen_ = true;
+        clock_gettime(CLOCK_MONOTONIC, &lastAltDigit_);
+        pc.keyDown(e.makeCode);
+        pc.keyUp(e.makeCode);
+        return;
+      }
+      pc.pressKey(e.makeCode, e.modifiers, e.grey);
+      return;
+    case InputEvent::Kind::kKeyDown:
+      keepInStep(pc, e);
+      pc.keyDown(e.makeCode, e.grey);
+      return;
+    case InputEvent::Kind::kKeyUp:
+      pc.keyUp(e.makeCode, e.grey);
+      return;
+    case InputEvent::Kind::kCharacter:
+      pc.typeCharacter(e.character);
+      return;
+    case InputEvent::Kind::kCtrlBreak:
+      pc.pressCtrlBreak();
+      return;
+    default:
+      return;
+  }
+}
+
+void TerminalDriver::keepInStep(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  if (isModifierKey(e.makeCode)) return;  // the key itself is the news
+  const uint8_t flags = pc.peek(kShiftFlagsAddress);
+  const bool shift = flags & (kLeftShiftDown | kRightShiftDown);
+  if ((e.modifiers & kShift) && !shift) pc.keyDown(M::LeftShift);
+  if (!(e.modifiers & kShift) && shift) {
+    pc.keyUp(M::LeftShift);
+    pc.keyUp(M::RightShift);
+  }
+  const bool ctrl = flags & kCtrlDown;
+  if ((e.modifiers & kCtrl) && !ctrl) pc.keyDown(M::Ctrl);
+  if (!(e.modifiers & kCtrl) && ctrl) {
+    pc.keyUp(M::Ctrl);
+    pc.keyUp(M::Ctrl, true);
+  }
+  const bool alt = flags & kAltDown;
+  if ((e.modifiers & kAlt) && !alt) pc.keyDown(M::Alt);
+  if (!(e.modifiers & kAlt) && alt) {
+    pc.keyUp(M::Alt);
+    pc.keyUp(M::Alt, true);
+  }
+  const auto lock = [&](uint8_t known, uint8_t on, uint8_t flag, MakeCode key) {
+    if (!(e.locks & known) || ((e.locks & on) != 0) == ((flags & flag) != 0)) return;
+    pc.keyDown(key);
+    pc.keyUp(key);
+  };
+  lock(kCapsLockKnown, kCapsLockOn, ta::kCapsLockOn, M::CapsLock);
+  lock(kNumLockKnown, kNumLockOn, ta::kNumLockOn, M::NumLock);
+}
+
+bool TerminalDriver::altEntryEnds(ta::sim::SimulatedPc& pc) {
+  if (!altEntryOpen_) return false;
+  altEntryOpen_ = false;
+  const uint32_t tail = pc.peek(kTailAddress);
+  pc.keyUp(M::Alt);
+  return pc.peek(kTailAddress) != tail;
 }
 
 void TerminalDriver::handleSignals() {
@@ -127,31 +270,51 @@ void TerminalDriver::handleSignals() {
   }
 }
 
-int TerminalDriver::escapeWaitLeft() const {
-  const int left = kEscapeWaitMs - msSince(lastInput_);
+// The soonest of the lone ESC's wait and the Alt entry's pause, or -1 for
+// none: how long the idle wait may sleep.
+int TerminalDriver::waitLeft() const {
+  bool due = false;
+  int left = 0;
+  const auto consider = [&](int ms) {
+    left = due && left < ms ? left : ms;
+    due = true;
+  };
+  if (decoder_.holding()) consider(kEscapeWaitMs - msSince(lastInput_));
+  if (altEntryOpen_) consider(kAltEntryPauseMs - msSince(lastAltDigit_));
+  if (!due) return -1;
   return left > 0 ? left : 0;
 }
 
 void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (session_.signalsPending()) handleSignals();
   if (step % kStepsPerInputCheck != 0) return;
+  // While keys wait behind a command key, more input waits in the
+  // terminal: read in order, and never more than a read ahead.
+  if (!queued_.empty()) return;
   if (session_.inputPending())
     readInput(pc);
-  else if (decoder_.holding() && escapeWaitLeft() == 0)
+  else if (decoder_.holding() && kEscapeWaitMs - msSince(lastInput_) <= 0)
     expireHeld(pc);
+  else if (altEntryOpen_ && kAltEntryPauseMs - msSince(lastAltDigit_) <= 0)
+    altEntryEnds(pc);
 }
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
+  // Keys that waited behind a command key go in now.
+  if (!queued_.empty() && apply(pc)) return true;
   flush(pc);
   for (;;) {
     if (session_.signalsPending()) {
       handleSignals();
       flush(pc);  // a new size or a repaint after a stop
     }
-    const int timeout = decoder_.holding() ? escapeWaitLeft() : -1;
-    const TerminalSession::Wake wake = session_.wait(timeout);
+    const TerminalSession::Wake wake = session_.wait(waitLeft());
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
-    if (wake == TerminalSession::Wake::kTimeout && expireHeld(pc)) return true;
+    if (wake != TerminalSession::Wake::kTimeout) continue;
+    if (decoder_.holding() && kEscapeWaitMs - msSince(lastInput_) <= 0 && expireHeld(pc))
+      return true;
+    if (altEntryOpen_ && kAltEntryPauseMs - msSince(lastAltDigit_) <= 0 && altEntryEnds(pc))
+      return true;
   }
 }
 

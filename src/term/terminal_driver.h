@@ -2,16 +2,20 @@
 // into the simulated keyboard interrupt, and the simulated screen comes out
 // as frames. While the program has nothing to do, the driver sleeps in
 // poll() on the terminal; while it works, a cheap check every so many steps
-// lets a key in, so a function key cuts in as soon as it is pressed.
+// lets a key in, so a function key cuts in as soon as it is pressed. The
+// keys behind a command key wait until the program has taken it up and
+// waits for keys again, as they would have been typed on a PC.
 #pragma once
 #include <stdint.h>
 #include <time.h>
 
+#include <deque>
 #include <vector>
 
 #include "platform/sim/simulated_pc.h"
 #include "term/input_event.h"
 #include "term/key_decoder.h"
+#include "term/key_hand_back.h"
 #include "term/screen_renderer.h"
 #include "term/terminal_session.h"
 
@@ -25,10 +29,17 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // end is taken as complete, since nothing more is on its way.
   void takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
   // Waits a little for the terminal's answers to the start-up queries,
-  // pressing any keys that come meanwhile.
+  // pressing any keys that come meanwhile, and turns on the best key
+  // reporting the answers say the terminal has.
   void awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs);
   // Brings the terminal up to date with the simulated screen.
   void flush(ta::sim::SimulatedPc& pc);
+  // Once the program has ended: what the terminal still holds, and the keys
+  // that were waiting behind the command key that ended it, as the
+  // keystrokes the PC would store for them.
+  std::vector<Keystroke> takeKeysLeft(ta::sim::SimulatedPc& pc);
+
+  KeyReporting keyReporting() const { return reporting_; }
 
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
@@ -37,16 +48,32 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // Returns whether a key reached the PC.
   bool readInput(ta::sim::SimulatedPc& pc);
   bool expireHeld(ta::sim::SimulatedPc& pc);
+  // The decoded events, in order, up to and with the first command key the
+  // program will take up; the rest stay queued.
   bool apply(ta::sim::SimulatedPc& pc);
+  bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) const;
+  void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
+  // A terminal reporting releases: the simulated keyboard's Shift, Ctrl,
+  // Alt and locks made to agree with what the terminal says, in case a key
+  // went up unseen (in another window, say).
+  void keepInStep(ta::sim::SimulatedPc& pc, const InputEvent& e);
+  // Alt + numeric pad entry from a terminal that reports no releases: it
+  // ends at the next other key or after a pause.
+  bool altEntryEnds(ta::sim::SimulatedPc& pc);
+  int waitLeft() const;
   void handleSignals();
-  int escapeWaitLeft() const;
 
   TerminalSession& session_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::vector<InputEvent> events_;
+  std::deque<InputEvent> queued_;
   bool deviceAnswered_ = false;
+  bool kittyAnswered_ = false;
+  KeyReporting reporting_ = KeyReporting::kDefault;
+  bool altEntryOpen_ = false;
   timespec lastInput_ = {};
+  timespec lastAltDigit_ = {};
   uint32_t beepsRung_ = 0;
 };
 

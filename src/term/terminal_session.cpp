@@ -19,9 +19,9 @@ constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l";
 // Ends a frame the terminal may still be holding, resets the colours, shows
 // the cursor, leaves the alternate screen.
 constexpr char kLeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr char kKittyPush[] = "\x1b[>1u";
-constexpr char kKittyPop[] = "\x1b[<u";
-constexpr char kQueries[] = "\x1b[?u\x1b[c";
+// The kitty protocol's flags, the terminal's name and version (XTVERSION),
+// and the primary device attributes, which every terminal answers last.
+constexpr char kQueries[] = "\x1b[?u\x1b[>q\x1b[c";
 // Cancels an escape sequence a cut-short write left half sent.
 constexpr char kCancel[] = "\x18";
 
@@ -44,7 +44,7 @@ struct termios gSaved;
 volatile sig_atomic_t gSavedValid = 0;
 volatile sig_atomic_t gRawInput = 0;       // our termios is set
 volatile sig_atomic_t gScreenEntered = 0;  // the alternate screen and what goes with it
-volatile sig_atomic_t gKittyPushed = 0;
+volatile sig_atomic_t gKeysOn = 0;  // the key reporting asked for is on
 volatile sig_atomic_t gLeftForStop = 0;  // a SIGTSTP of ours gave the terminal back
 volatile sig_atomic_t gCutShort = 0;     // a write stopped in the middle
 volatile sig_atomic_t gTerminate = 0;
@@ -53,7 +53,13 @@ volatile sig_atomic_t gResumed = 0;
 volatile sig_atomic_t gResized = 0;
 int gOut = STDOUT_FILENO;
 int gWakePipe[2] = {-1, -1};
-bool gKittyWanted = false;
+// The bytes that turn the key reporting on and off again; the way out reads
+// them from the fault handler too, so they are copied here once.
+constexpr size_t kMaxModeBytes = 64;
+char gKeysOnBytes[kMaxModeBytes];
+char gKeysOffBytes[kMaxModeBytes];
+size_t gKeysOnLength = 0;
+size_t gKeysOffLength = 0;
 
 // The self-pipe: a signal that lands just before poll() still wakes it.
 void wake() {
@@ -162,16 +168,17 @@ void setRawInput() {
   gRawInput = 1;
 }
 
-// The one way back to the user's terminal: the kitty flags popped, the
-// normal screen and the cursor back, then the saved modes. Bounded, so a
-// terminal that does not read cannot hold it up.
+// The one way back to the user's terminal: the key reporting as it was
+// (the kitty flags popped while still on the alternate screen they belong
+// to), the normal screen and the cursor back, then the saved modes.
+// Bounded, so a terminal that does not read cannot hold it up.
 void restoreTerminal() {
   if (gScreenEntered) {
     if (gCutShort) writeAll(kCancel, sizeof kCancel - 1, kRestoreWaitMs, Heeding::kNone);
-    if (gKittyPushed) writeAll(kKittyPop, sizeof kKittyPop - 1, kRestoreWaitMs, Heeding::kNone);
+    if (gKeysOn) writeAll(gKeysOffBytes, gKeysOffLength, kRestoreWaitMs, Heeding::kNone);
     writeAll(kLeaveScreen, sizeof kLeaveScreen - 1, kRestoreWaitMs, Heeding::kNone);
     gScreenEntered = 0;
-    gKittyPushed = 0;
+    gKeysOn = 0;
     gCutShort = 0;
   }
   if (gRawInput && gSavedValid) tcsetattr(kIn, TCSANOW, &gSaved);
@@ -259,11 +266,10 @@ void TerminalSession::enterProgramModes() {
     SignalsHeld held;
     setRawInput();
     gScreenEntered = 1;
-    gKittyPushed = gKittyWanted;
+    gKeysOn = gKeysOnLength > 0;
   }
   std::string bytes = kEnterScreen;
-  // The kitty protocol keeps one stack of flags per screen.
-  if (gKittyWanted) bytes += kKittyPush;
+  bytes.append(gKeysOnBytes, gKeysOnLength);
   write(bytes);
 }
 
@@ -272,15 +278,23 @@ void TerminalSession::leaveProgramModes() {
   restoreTerminal();
 }
 
-void TerminalSession::queryKeyboardProtocol() {
+void TerminalSession::queryTerminal() {
   write(kQueries);
 }
 
-void TerminalSession::pushKittyFlags() {
-  if (gKittyWanted) return;
-  gKittyWanted = true;
-  gKittyPushed = 1;
-  write(kKittyPush);
+void TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes) {
+  const std::string on = modes.on, off = modes.off;
+  if (gKeysOnLength > 0 || on.empty() || on.size() > kMaxModeBytes || off.size() > kMaxModeBytes)
+    return;
+  {
+    SignalsHeld held;
+    on.copy(gKeysOnBytes, on.size());
+    off.copy(gKeysOffBytes, off.size());
+    gKeysOnLength = on.size();
+    gKeysOffLength = off.size();
+    gKeysOn = 1;
+  }
+  write(on);
 }
 
 bool TerminalSession::write(const std::string& bytes) {
@@ -397,13 +411,13 @@ void TerminalSession::size(int& columns, int& rows) const {
 void TerminalSession::leaveScreen(const std::string& exitLines) {
   std::string bytes;
   if (gCutShort) bytes += kCancel;
-  if (gKittyPushed) bytes += kKittyPop;
+  if (gKeysOn) bytes.append(gKeysOffBytes, gKeysOffLength);
   bytes += kLeaveScreen;
   bytes += exitLines;
   {
     SignalsHeld held;
     gScreenEntered = 0;
-    gKittyPushed = 0;
+    gKeysOn = 0;
     gCutShort = 0;
   }
   // A signal that ends the program still ends it here; a stop waits until

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "term/key_reporting.h"
+
 namespace ta::term {
 
 class TerminalSession {
@@ -37,12 +39,13 @@ class TerminalSession {
   // Whether line mode turned CR into LF for what was typed before begin().
   bool typedAheadHasLineFeedForEnter() const { return typedAheadTranslatedCr_; }
 
-  // Asks whether the terminal speaks the kitty keyboard protocol, followed by
-  // a device attributes query that every terminal answers.
-  void queryKeyboardProtocol();
-  // Turns on the kitty protocol's disambiguation of keys; undone on every
-  // way out.
-  void pushKittyFlags();
+  // Asks whether the terminal speaks the kitty keyboard protocol, and what
+  // it is (XTVERSION), followed by a device attributes query that every
+  // terminal answers, and answers last.
+  void queryTerminal();
+  // Turns the terminal's better key reporting on, once; it is turned off on
+  // every way out and on again after a stop.
+  void turnOnKeyReporting(const KeyReportingModes& modes);
 
   // Writes all of the bytes, waiting for a slow terminal as long as it
   // takes, unless a signal that ends or stops the program comes first.

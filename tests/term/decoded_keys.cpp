@@ -9,8 +9,13 @@ std::string describe(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     if (!s.empty()) s += ' ';
     switch (e.kind) {
+      case InputEvent::Kind::kKeyDown:
+      case InputEvent::Kind::kKeyUp:
+        s += e.kind == InputEvent::Kind::kKeyDown ? "down:" : "up:";
+        s += std::to_string(codeOf(e.makeCode)) + (e.grey ? "g" : "");
+        break;
       case InputEvent::Kind::kKey: {
-        const ta::sim::StoredKey k = ta::sim::biosKeyFor(e.makeCode, e.modifiers);
+        const ta::sim::StoredKey k = ta::sim::biosKeyFor(e.makeCode, e.modifiers, e.grey);
         if (!k.stores())
           s += "none";
         else
@@ -31,6 +36,9 @@ std::string describe(const std::vector<InputEvent>& events) {
         break;
       case InputEvent::Kind::kDeviceAnswer:
         s += "answer";
+        break;
+      case InputEvent::Kind::kVersionAnswer:
+        s += "version";
         break;
     }
   }
@@ -62,6 +70,7 @@ std::string pressesFor(const std::string& bytes) {
       continue;
     }
     s += std::to_string(codeOf(e.makeCode));
+    if (e.grey) s += 'g';
     if (e.modifiers != 0) s += '+';
     if (e.modifiers & ta::sim::kShift) s += 'S';
     if (e.modifiers & ta::sim::kCtrl) s += 'C';

@@ -51,7 +51,9 @@ TEST(KeyDecoder, PlainBytesStoreTheirKeysScanCode) {
       {"Ctrl-backslash", "\x1c", "28/43"},
       {"Ctrl-]", "\x1d", "29/27"},
       {"Ctrl-^", "\x1e", "30/7"},
-      {"Ctrl-_", "\x1f", "31/12"},
+      // Ctrl-/ and Ctrl-7 send it, and Ctrl-Shift-minus: the fewer modifiers
+      // win, and the PC stores nothing for those.
+      {"Ctrl-_", "\x1f", "none"},
       {"Ctrl-@", std::string(1, '\0'), "0/3"},
       {"several in one read", "ab1", "97/30 98/48 49/2"},
   });
@@ -113,7 +115,7 @@ TEST(KeyDecoder, EscPrefixGivesAltWithTheKey) {
       {"Alt-Esc before a key", "\x1b\x1bx", "1+A 45"},
       {"three ESCs", "\x1b\x1b\x1b", "1+A 1"},
       {"ESC before a UTF-8 character", "\x1b\xc3\xa9", "1 130/0"},
-      {"Alt-Up as ESC before CSI", "\x1b\x1b[A", "72+A"},
+      {"Alt-Up as ESC before CSI", "\x1b\x1b[A", "72g+A"},
   };
   for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
@@ -157,37 +159,39 @@ TEST(KeyDecoder, FunctionKeysInEveryXtermForm) {
   });
 }
 
+// The grey cursor and editing keys: the BIOS marks them with 0xE0. Where a
+// terminal sends the same for the numeric pad's twins, the grey keys win.
 TEST(KeyDecoder, CursorAndEditingKeys) {
   checkAll({
-      {"Home", "\x1b[H", "0/71"},
-      {"Home SS3", "\x1bOH", "0/71"},
-      {"Home VT220", "\x1b[1~", "0/71"},
-      {"Home rxvt", "\x1b[7~", "0/71"},
-      {"Up", "\x1b[A", "0/72"},
-      {"Up application mode", "\x1bOA", "0/72"},
-      {"PgUp", "\x1b[5~", "0/73"},
-      {"Left", "\x1b[D", "0/75"},
-      {"Right", "\x1b[C", "0/77"},
-      {"End", "\x1b[F", "0/79"},
-      {"End SS3", "\x1bOF", "0/79"},
-      {"End VT220", "\x1b[4~", "0/79"},
-      {"End rxvt", "\x1b[8~", "0/79"},
-      {"Down", "\x1b[B", "0/80"},
-      {"PgDn", "\x1b[6~", "0/81"},
-      {"Ins", "\x1b[2~", "0/82"},
-      {"Del", "\x1b[3~", "0/83"},
+      {"Home", "\x1b[H", "224/71"},
+      {"Home SS3", "\x1bOH", "224/71"},
+      {"Home VT220", "\x1b[1~", "224/71"},
+      {"Home rxvt", "\x1b[7~", "224/71"},
+      {"Up", "\x1b[A", "224/72"},
+      {"Up application mode", "\x1bOA", "224/72"},
+      {"PgUp", "\x1b[5~", "224/73"},
+      {"Left", "\x1b[D", "224/75"},
+      {"Right", "\x1b[C", "224/77"},
+      {"End", "\x1b[F", "224/79"},
+      {"End SS3", "\x1bOF", "224/79"},
+      {"End VT220", "\x1b[4~", "224/79"},
+      {"End rxvt", "\x1b[8~", "224/79"},
+      {"Down", "\x1b[B", "224/80"},
+      {"PgDn", "\x1b[6~", "224/81"},
+      {"Ins", "\x1b[2~", "224/82"},
+      {"Del", "\x1b[3~", "224/83"},
       {"Shift-Tab", "\x1b[Z", "0/15"},
-      {"Ctrl-Left", "\x1b[1;5D", "0/115"},
-      {"Ctrl-Right", "\x1b[1;5C", "0/116"},
-      {"Ctrl-End", "\x1b[1;5F", "0/117"},
-      {"Ctrl-PgDn", "\x1b[6;5~", "0/118"},
-      {"Ctrl-Home", "\x1b[1;5H", "0/119"},
-      {"Ctrl-PgUp", "\x1b[5;5~", "0/132"},
+      {"Ctrl-Left", "\x1b[1;5D", "224/115"},
+      {"Ctrl-Right", "\x1b[1;5C", "224/116"},
+      {"Ctrl-End", "\x1b[1;5F", "224/117"},
+      {"Ctrl-PgDn", "\x1b[6;5~", "224/118"},
+      {"Ctrl-Home", "\x1b[1;5H", "224/119"},
+      {"Ctrl-PgUp", "\x1b[5;5~", "224/132"},
   });
   const Case pad[] = {
       {"keypad 0 application mode", "\x1bOp", "82+S"},
       {"keypad 9 application mode", "\x1bOy", "73+S"},
-      {"keypad Enter application mode", "\x1bOM", "28"},
+      {"keypad Enter application mode", "\x1bOM", "28g"},
       {"keypad minus application mode", "\x1bOm", "74"},
   };
   for (const Case& c : pad) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
@@ -208,7 +212,7 @@ TEST(KeyDecoder, KittyProtocolKeepsSharedBytesApart) {
       {"Ctrl-2", "\x1b[50;5u", "0/3"},
       {"Ctrl-Pause is Ctrl-Break", "\x1b[57362;5u", "break"},
       {"Pause alone stores nothing", "\x1b[57362u", ""},
-      {"a modifier key alone", "\x1b[57441;2u", ""},
+      {"a modifier key alone", "\x1b[57441;2u", "none"},
       {"a release", "\x1b[97;1:3u", ""},
       {"a repeat", "\x1b[97;1:2u", "97/30"},
       {"Ctrl-F1 in kitty's form", "\x1b[1;5P", "0/94"},
@@ -227,7 +231,7 @@ TEST(KeyDecoder, KittyProtocolNamesKeysTheLegacyFormsCannot) {
       {"Ctrl-Backspace", "\x1b[127;5u", "14+C"},
       {"keypad 1 with Num Lock", "\x1b[57400u", "79+S"},
       {"keypad 5 with Num Lock", "\x1b[57404u", "76+S"},
-      {"keypad Enter", "\x1b[57414u", "28"},
+      {"keypad Enter", "\x1b[57414u", "28g"},
       {"keypad Home", "\x1b[57423u", "71"},
       {"keypad plus", "\x1b[57413u", "78"},
       {"keypad begin", "\x1b[57427u", "76"},
@@ -296,7 +300,7 @@ TEST(KeyDecoder, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
       {"unknown final", "\x1b[1;5a", ""},
       {"unknown number", "\x1b[99~x", "120/45"},
       {"control byte inside a sequence", "\x1b[1;5\x01", "1/30"},
-      {"ESC inside a sequence", "\x1b[1\x1b[B", "0/80"},
+      {"ESC inside a sequence", "\x1b[1\x1b[B", "224/80"},
       {"cut sequence", "\x1b[1;5", ""},
       {"cut SS3", "\x1bO5", ""},
       {"cut Linux console key", "\x1b[[", ""},
@@ -323,7 +327,7 @@ TEST(KeyDecoder, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
 TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
   const std::string input = "a\x1b[1;5Pb\x1bOQ\xc3\xa9\x1b[57414u\033c";
   const std::string whole = storedFor(input);
-  EXPECT_EQ(whole, "97/30 0/94 98/48 0/60 130/0 13/28 0/46");
+  EXPECT_EQ(whole, "97/30 0/94 98/48 0/60 130/0 13/224 0/46");
   for (size_t cut = 1; cut < input.size(); ++cut) {
     KeyDecoder decoder;
     std::vector<InputEvent> events;

@@ -80,32 +80,43 @@ TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
 // Whatever the BIOS can store comes back through the decoder as the same
 // keystroke, as far as terminal bytes can tell keys apart: a character
 // keeps its character (Ctrl-I and Tab share a byte), an extended key its
-// code.
+// code, a key of the numeric pad or its grey twin either of the two (they
+// send the same).
 TEST(KeyHandBack, EveryStorableKeystrokeSurvivesTheTripThroughTheDecoder) {
-  // Keys of the numeric pad with Ctrl or Alt, and Ctrl-Tab: no terminal key
-  // sends them without the kitty protocol.
-  const std::set<int> noTerminalForm = {148, 114, 150, 55, 142, 74, 144, 78};
-  for (int make = 1; make <= codeOf(kHighestMakeCode); ++make)
-    for (uint8_t mods : {0, 1, 2, 4}) {
-      const ta::sim::StoredKey key = ta::sim::biosKeyFor(static_cast<MakeCode>(make), mods);
-      if (!key.stores()) continue;
-      const std::string bytes = terminalBytesFor(key.character, key.scan);
-      const std::string back = test::storedFor(bytes);
-      const std::string where = "make " + std::to_string(make) + " mods " + std::to_string(mods);
-      const bool keyOnly =
-          key.character == 0 || ((key.character == 0xE0 || key.character == 0xF0) && key.scan != 0);
-      if (keyOnly) {
-        if (noTerminalForm.count(key.scan)) {
-          EXPECT_EQ(bytes, "") << where;
-          continue;
+  // Keys of the numeric pad with Ctrl or Alt, Ctrl with the grey /, and
+  // Ctrl-Tab: no terminal key sends them without the kitty protocol.
+  const std::set<int> noTerminalForm = {148, 114, 150, 55, 142, 74, 144, 78, 149};
+  const auto text = [](ta::sim::StoredKey k) {
+    return std::to_string(k.character) + "/" + std::to_string(k.scan);
+  };
+  for (bool grey : {false, true})
+    for (int make = 1; make <= codeOf(kHighestMakeCode); ++make)
+      for (uint8_t mods : {0, 1, 2, 4}) {
+        const MakeCode m = static_cast<MakeCode>(make);
+        const ta::sim::StoredKey key = ta::sim::biosKeyFor(m, mods, grey);
+        if (!key.stores()) continue;
+        const std::string bytes = terminalBytesFor(key.character, key.scan);
+        const std::string back = test::storedFor(bytes);
+        const std::string where = "make " + std::to_string(make) + " mods " +
+                                  std::to_string(mods) + (grey ? " grey" : "");
+        const bool keyOnly = key.character == 0 ||
+                             ((key.character == 0xE0 || key.character == 0xF0) && key.scan != 0);
+        if (keyOnly) {
+          if (noTerminalForm.count(key.scan)) {
+            EXPECT_EQ(bytes, "") << where;
+            continue;
+          }
+          const ta::sim::StoredKey twin = ta::sim::biosKeyFor(m, mods, !grey);
+          EXPECT_TRUE(back == text(key) || (twin.stores() && back == text(twin)))
+              << where << ": " << back;
+        } else if (key.character == 127) {
+          EXPECT_EQ(back, "8/35") << where << ": Ctrl-Backspace is BS on a terminal";
+        } else if (key.character == 0x1F) {
+          EXPECT_EQ(back, "none") << where << ": US reads as Ctrl-/, which stores nothing";
+        } else {
+          EXPECT_EQ(back.substr(0, back.find('/')), std::to_string(key.character)) << where;
         }
-        EXPECT_EQ(back, std::to_string(key.character) + "/" + std::to_string(key.scan)) << where;
-      } else if (key.character == 127) {
-        EXPECT_EQ(back, "8/35") << where << ": Ctrl-Backspace is BS on a terminal";
-      } else {
-        EXPECT_EQ(back.substr(0, back.find('/')), std::to_string(key.character)) << where;
       }
-    }
 }
 
 TEST(KeyHandBack, ReadableNames) {

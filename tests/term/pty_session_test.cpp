@@ -16,7 +16,7 @@ namespace {
 
 using test::PtyTerminal;
 
-constexpr const char kPush[] = "\x1b[>1u";
+constexpr const char kPush[] = "\x1b[>15u";
 constexpr const char kPop[] = "\x1b[<u";
 constexpr const char kAltScreenOn[] = "\x1b[?1049h";
 constexpr const char kAltScreenOff[] = "\x1b[?1049l";

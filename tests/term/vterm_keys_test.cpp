@@ -55,21 +55,22 @@ TEST_F(VtermKeyboard, NamedKeys) {
       {VTERM_KEY_ENTER, kNone, "13/28"},    {VTERM_KEY_ENTER, kAlt, "0/28"},
       {VTERM_KEY_TAB, kNone, "9/15"},       {VTERM_KEY_TAB, kShift, "0/15"},
       {VTERM_KEY_BACKSPACE, kNone, "8/14"}, {VTERM_KEY_ESCAPE, kNone, "27/1"},
-      {VTERM_KEY_UP, kNone, "0/72"},        {VTERM_KEY_DOWN, kNone, "0/80"},
-      {VTERM_KEY_LEFT, kNone, "0/75"},      {VTERM_KEY_RIGHT, kNone, "0/77"},
-      {VTERM_KEY_INS, kNone, "0/82"},       {VTERM_KEY_DEL, kNone, "0/83"},
-      {VTERM_KEY_HOME, kNone, "0/71"},      {VTERM_KEY_END, kNone, "0/79"},
-      {VTERM_KEY_PAGEUP, kNone, "0/73"},    {VTERM_KEY_PAGEDOWN, kNone, "0/81"},
-      {VTERM_KEY_LEFT, kCtrl, "0/115"},     {VTERM_KEY_RIGHT, kCtrl, "0/116"},
-      {VTERM_KEY_END, kCtrl, "0/117"},      {VTERM_KEY_PAGEDOWN, kCtrl, "0/118"},
-      {VTERM_KEY_HOME, kCtrl, "0/119"},     {VTERM_KEY_PAGEUP, kCtrl, "0/132"},
+      {VTERM_KEY_UP, kNone, "224/72"},        {VTERM_KEY_DOWN, kNone, "224/80"},
+      {VTERM_KEY_LEFT, kNone, "224/75"},      {VTERM_KEY_RIGHT, kNone, "224/77"},
+      {VTERM_KEY_INS, kNone, "224/82"},       {VTERM_KEY_DEL, kNone, "224/83"},
+      {VTERM_KEY_HOME, kNone, "224/71"},      {VTERM_KEY_END, kNone, "224/79"},
+      {VTERM_KEY_PAGEUP, kNone, "224/73"},    {VTERM_KEY_PAGEDOWN, kNone, "224/81"},
+      {VTERM_KEY_LEFT, kCtrl, "224/115"},     {VTERM_KEY_RIGHT, kCtrl, "224/116"},
+      {VTERM_KEY_END, kCtrl, "224/117"},      {VTERM_KEY_PAGEDOWN, kCtrl, "224/118"},
+      {VTERM_KEY_HOME, kCtrl, "224/119"},     {VTERM_KEY_PAGEUP, kCtrl, "224/132"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(test::storedFor(key(c.key, c.mod)), c.stored) << "key " << c.key << " mod " << c.mod;
 }
 
 // In application keypad mode the numeric pad comes apart from the main keys;
-// the digits come with Num Lock on, which on the PC's pad is Shift.
+// the digits come with Num Lock on, which on the PC's pad is Shift. The
+// pad's Enter is a grey key of the PC's.
 TEST_F(VtermKeyboard, NumericPadInApplicationMode) {
   const char deckpam[] = "\x1b=";
   vterm_input_write(vt_, deckpam, sizeof deckpam - 1);
@@ -79,7 +80,7 @@ TEST_F(VtermKeyboard, NumericPadInApplicationMode) {
   };
   const Case cases[] = {
       {VTERM_KEY_KP_0, "82+S"},   {VTERM_KEY_KP_1, "79+S"},      {VTERM_KEY_KP_5, "76+S"},
-      {VTERM_KEY_KP_9, "73+S"},   {VTERM_KEY_KP_PERIOD, "83+S"}, {VTERM_KEY_KP_ENTER, "28"},
+      {VTERM_KEY_KP_9, "73+S"},   {VTERM_KEY_KP_PERIOD, "83+S"}, {VTERM_KEY_KP_ENTER, "28g"},
       {VTERM_KEY_KP_MINUS, "74"}, {VTERM_KEY_KP_PLUS, "78"},     {VTERM_KEY_KP_MULT, "55"},
   };
   for (const Case& c : cases)
@@ -125,7 +126,7 @@ TEST_F(VtermKeyboard, Characters) {
       {'a', kCtrl, "1/30"},     {'z', kCtrl, "26/44"},  {'h', kCtrl, "8/35"},
       {'i', kCtrl, "9/23"},     {'j', kCtrl, "10/36"},  {'m', kCtrl, "13/50"},
       {'[', kCtrl, "27/26"},    {'\\', kCtrl, "28/43"}, {']', kCtrl, "29/27"},
-      {'^', kCtrl, "30/7"},     {'_', kCtrl, "31/12"},  {'2', kCtrl, "0/3"},
+      {'^', kCtrl, "30/7"},     {'_', kCtrl, "none"},  {'2', kCtrl, "0/3"},
       {'a', kAlt, "0/30"},      {'q', kAlt, "0/16"},    {'1', kAlt, "0/120"},
       {'0', kAlt, "0/129"},     {'-', kAlt, "0/130"},   {'=', kAlt, "0/131"},
       {0xE9, kNone, "130/0"},    // é

@@ -88,7 +88,8 @@ typing)
   expect_row 4 'Buffer contains  9 characters   H       LT        <== (H)ead / (L)ast / (T)ail'
   expect_row 10 '1060 424    4    4     3  46   .   Control   ETX             Queued'
   expect_row 14 '1068 42C    8    8     0  63   ■   Extended  F5              Queued'
-  expect_row 15 '1070 42E    9    9     0  72   ■   Extended  Cursor up       Queued    Last'
+  # The terminal's Up is the grey key, which the BIOS marks with 0xE0.
+  expect_row 15 '1070 42E    9    9   224  72   α   Standard  Math symbol     Queued    Last'
   # Filled up: the buffer takes 15, the rest ring the bell.
   T send-keys -t ta 'defghij'
   wait_shows 'Buffer is full'

@@ -24,6 +24,8 @@ REFERENCE = {
     "alt+Home": (71, "A", ((0x00, 0x97),)),
     "alt+KP_Home": (71, "A", ((0x07, 0x00),)),
     "x": (45, "-", ((0x78, 0x2D),)),
+    "ctrl+Tab": (15, "C", ((0x00, 0x94),)),
+    "ctrl+q": (16, "C", ((0x11, 0x10),)),
 }
 
 # press -> (what typeahead stored, what the terminal sent)
@@ -41,6 +43,10 @@ RESULTS = {
     "alt+Home": ((), ESC + b"[1;3H"),
     "alt+KP_Home": ((), ESC + b"[1;3H"),
     "x": (((0x78, 0x2D),), b"x"),
+    # The kitty protocol: the terminal keeps Tab, only Ctrl goes down and up;
+    # with a key between, the key is there to tell.
+    "ctrl+Tab": ((), ESC + b"[57442u" + ESC + b"[57442;5:3u"),
+    "ctrl+q": ((), ESC + b"[57442u" + ESC + b"[113;5u" + ESC + b"[57442;5:3u"),
 }
 
 
@@ -98,6 +104,8 @@ class Judging(unittest.TestCase):
             ("ctrl+1", "as 1"),
             ("alt+a", None),
             ("alt+Home", None),
+            ("ctrl+Tab", "only its modifiers sent"),
+            ("ctrl+q", None),
         ]
         for press, why in cases:
             with self.subTest(press=press):

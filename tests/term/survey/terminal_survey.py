@@ -41,6 +41,7 @@ of the survey itself. With --report-only only a fault fails. Exit status
 """
 import argparse
 import collections
+import re
 import ctypes
 import json
 import os
@@ -387,6 +388,18 @@ def marker_for(press):
     return "a", b"a", (0x61, 0x1E)
 
 
+def marker_sent(sent, marker_bytes):
+    """Where the marker starts in what the terminal sent, or -1: as the
+    character itself, or, with the kitty keyboard protocol on, as its press
+    and perhaps its release (CSI 97 u, CSI 97 ; 1 : 3 u)."""
+    code = str(marker_bytes[0]).encode()
+    for form in (marker_bytes, b"\x1b[" + code + b"u",
+                 b"\x1b[" + code + b"u\x1b[" + code + b";1:3u"):
+        if sent.endswith(form):
+            return len(sent) - len(form)
+    return -1
+
+
 class Survey:
     def __init__(self, session):
         self.session = session
@@ -447,20 +460,23 @@ class Survey:
         def marked(s):
             queue = s.screen.queue()
             full = queue is not None and len(queue) == BUFFER_SLOTS
-            return queue is not None and s.input.endswith(marker_bytes) and \
+            # Quiet for a moment, so that a release the terminal reports
+            # comes with its press and not with the next press.
+            return queue is not None and marker_sent(s.input, marker_bytes) >= 0 and \
+                s.quiet >= STORED_SETTLE and \
                 (queue[-1:] == (marker_slot,) and len(queue) > len(before) or full)
 
         try:
             s = self.wait("the marker after " + press, offset, before, marked)
         except CommandStarted as started:
-            started.sent = started.sent[: -len(marker_bytes)] \
-                if started.sent.endswith(marker_bytes) else started.sent
+            at = marker_sent(started.sent, marker_bytes)
+            started.sent = started.sent[:at] if at >= 0 else started.sent
             raise
         queue = s.screen.queue()
         self.queue = queue
         if queue[-1] == marker_slot:
             queue = queue[:-1]
-        return queue[len(before):], s.input[: -len(marker_bytes)]
+        return queue[len(before):], s.input[: marker_sent(s.input, marker_bytes)]
 
     def recover(self):
         """Back to the live display after a command a press started."""
@@ -517,15 +533,29 @@ def verdict(expected, stored):
     return "wrong"
 
 
+# The kitty keyboard protocol reports Shift, Ctrl, Alt and the locks as keys
+# of their own: CSI code u, CSI code ; mods : type u.
+MODIFIER_KEY_EVENT = re.compile(rb"\x1b\[(5735[89]|57360|574(4[1-9]|5[0-4]))(;[0-9:]*)?u")
+
+
+def only_modifiers(sent):
+    """Whether the bytes are nothing but the modifier keys going down and
+    up: what pressing them alone sends, the key itself kept by the terminal."""
+    return bool(sent) and not MODIFIER_KEY_EVENT.sub(b"", sent)
+
+
 def look_alike(press, results, reference):
     """Why no program could store this press as the PC does, or None. Either
-    the terminal sent nothing for it, or it sent the same bytes as another
-    press that the PC stores differently, and typeahead stores for them what
-    the PC stores for that other press: had it picked neither, a program
-    could have done better for one of them."""
+    the terminal sent nothing for it (or only its modifiers, as when they are
+    pressed alone), or it sent the same bytes as another press that the PC
+    stores differently, and typeahead stores for them what the PC stores for
+    that other press: had it picked neither, a program could have done
+    better for one of them."""
     stored, sent = results[press]
     if not sent:
         return "nothing sent"
+    if only_modifiers(sent):
+        return "only its modifiers sent"
     for other, (_, other_sent) in results.items():
         if other != press and other_sent == sent and reference[other][2] == stored != \
                 reference[press][2]:
@@ -597,18 +627,21 @@ def check(terminal, reference, results, commands, accepted, options):
 
 
 def write_candidates(path, terminal, candidates, reference, accepted):
-    """The accepted file as it could be now; the reasons of entries that
-    still hold are kept."""
+    """The accepted file as it could be now; the reasons written by hand for
+    entries that still hold are kept, the look-alikes named anew."""
     with open(path, "w") as f:
         f.write("# Differences from the BIOS that no program could remove from what %s\n"
                 "# sends: press, bytes sent (hex, - for none), why. Checked by\n"
                 "# tests/term/survey/terminal_survey.py.\n" % terminal)
         for j in candidates:
             press, sent, why = j.press, j.sent, j.look_alike
-            if press in accepted and accepted[press][0] == sent:
+            if press in accepted and accepted[press][0] == sent and \
+                    not accepted[press][1].startswith("the same bytes"):
                 reason = accepted[press][1]
             elif not sent:
                 reason = "%s sends nothing for it" % terminal
+            elif only_modifiers(sent):
+                reason = "%s sends only the modifier going down and up" % terminal
             else:
                 other = why[len("as "):]
                 reason = "the same bytes (%s) as %s, which the PC stores as %s" % (

@@ -1,0 +1,43 @@
+#include "term/key_reporting.h"
+
+namespace ta::term {
+
+namespace {
+
+// Disambiguate, report event types, alternate keys, all keys as escape
+// codes: 1 + 2 + 4 + 8. The flags live on a stack per screen, so they are
+// pushed on the alternate screen and popped before leaving it.
+constexpr KeyReportingModes kKitty = {"\x1b[>15u", "\x1b[<u"};
+// metaSendsEscape saved and set, modifyOtherKeys level 2, the application
+// keypad; back in the other order, modifyOtherKeys to the resource value.
+constexpr KeyReportingModes kXterm = {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
+                                      "\x1b>\x1b[>4m\x1b[?1036r"};
+constexpr KeyReportingModes kNone = {"", ""};
+
+bool startsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+KeyReportingModes modesFor(KeyReporting reporting) {
+  switch (reporting) {
+    case KeyReporting::kKitty:
+      return kKitty;
+    case KeyReporting::kXterm:
+      return kXterm;
+    case KeyReporting::kDefault:
+      break;
+  }
+  return kNone;
+}
+
+KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version) {
+  if (kittyAnswered) return KeyReporting::kKitty;
+  // xterm names itself XTerm(patch); a terminal running inside it (tmux,
+  // say) answers for itself.
+  if (startsWith(version, "XTerm(")) return KeyReporting::kXterm;
+  return KeyReporting::kDefault;
+}
+
+}  // namespace ta::term

@@ -1,0 +1,31 @@
+// How a terminal can be asked to report keys better than it does by
+// default, and how it is put back as it was found. Each terminal gets only
+// what it understands: a terminal that speaks the kitty keyboard protocol
+// reports every key going down and up, Shift, Ctrl and Alt alone and the
+// numeric pad's keys included; xterm tells keys apart with modifyOtherKeys,
+// Alt with metaSendsEscape and the pad with its application mode. Others
+// (st, for one, whose application keypad turns the pad's cursor keys into
+// digits) are left as they are.
+#pragma once
+
+#include <string>
+
+namespace ta::term {
+
+enum class KeyReporting : unsigned char { kDefault, kXterm, kKitty };
+
+struct KeyReportingModes {
+  const char* on;
+  // What the user had is restored where the terminal can save it
+  // (XTSAVE/XTRESTORE), reset where it cannot.
+  const char* off;
+};
+
+KeyReportingModes modesFor(KeyReporting reporting);
+
+// From the terminal's answers to the start-up queries: the kitty protocol's
+// flags, and the name XTVERSION gives. The environment is no guide: a
+// terminal started from another inherits its variables.
+KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version);
+
+}  // namespace ta::term
