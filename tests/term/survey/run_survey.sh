@@ -5,7 +5,7 @@
 # BIOS stores. The terminals run side by side; each prints its table of
 # differences and a summary line. About half a minute for all three.
 #
-# usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR]
+# usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
 #            all|xterm|kitty|st [terminal_survey.py options...]
 #   BINARY defaults to build/ci/src/app/typeahead. DIR (default
 #   build/ci/survey) receives per terminal the output, the results
@@ -15,16 +15,21 @@
 #   --all go to every terminal's survey (terminal_survey.py describes them).
 #   Exit status 0 when every surveyed terminal passed, 77 when a tool the
 #   survey needs is missing (scripts/install-test-deps installs them).
+#   --update-sent also copies each terminal's results to sent_TERMINAL.tsv
+#   beside this script: the bytes each terminal sends, in the modes typeahead
+#   asks it for, which the decoder's tests read (tests/term/command_keys_test).
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 typeahead=$root/build/ci/src/app/typeahead
 out=$root/build/ci/survey
+update_sent=0
 while [ $# -gt 0 ]; do
   case $1 in
     --typeahead) typeahead=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
+    --update-sent) update_sent=1; shift ;;
     *) break ;;
   esac
 done
@@ -80,5 +85,10 @@ for i in "${!terminals[@]}"; do
   esac
 done
 pids=()
+if [ $update_sent -eq 1 ]; then
+  for terminal in "${terminals[@]}"; do
+    [ -s "$out/$terminal.tsv" ] && cp "$out/$terminal.tsv" "$here/sent_$terminal.tsv"
+  done
+fi
 [ $status -eq 0 ] && [ "$skipped" -eq ${#terminals[@]} ] && exit 77
 exit $status
