@@ -494,9 +494,11 @@ uint8_t KeyDecoder::modifierField(int field) const {
 }
 
 // The kitty protocol reports the locks among the modifiers: 64 Caps Lock,
-// 128 Num Lock, as bits of the parameter less one.
+// 128 Num Lock, as bits of the parameter less one. With all keys reported
+// as codes it reports them with every key, so a key without the parameter
+// came with both locks off.
 uint8_t KeyDecoder::lockField(int field) const {
-  if (!kitty_ || !present_[field][0]) return 0;
+  if (!kitty_) return 0;
   const uint32_t bits = param(field, 0, 1) - 1;
   uint8_t locks = kCapsLockKnown | kNumLockKnown;
   if (bits & 64) locks |= kCapsLockOn;

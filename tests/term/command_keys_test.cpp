@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "decoded_keys.h"
 #include "platform/function_key_events.h"
 #include "term/key_decoder.h"
 
 namespace ta::term {
 namespace {
 
-std::vector<InputEvent> decode(const std::string& bytes, KeyReporting reporting) {
-  KeyDecoder decoder;
-  decoder.setReporting(reporting);
-  std::vector<InputEvent> events;
-  decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
-  decoder.expire(events);
-  return events;
-}
+using test::decode;
 
 int commandKeysIn(const std::vector<InputEvent>& events) {
   int n = 0;

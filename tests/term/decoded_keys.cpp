@@ -45,20 +45,17 @@ std::string describe(const std::vector<InputEvent>& events) {
   return s;
 }
 
-namespace {
-
-std::vector<InputEvent> decode(const std::string& bytes) {
+std::vector<InputEvent> decode(const std::string& bytes, term::KeyReporting reporting) {
   KeyDecoder decoder;
+  decoder.setReporting(reporting);
   std::vector<InputEvent> events;
   decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
   decoder.expire(events);
   return events;
 }
 
-}  // namespace
-
-std::string storedFor(const std::string& bytes) {
-  return describe(decode(bytes));
+std::string storedFor(const std::string& bytes, term::KeyReporting reporting) {
+  return describe(decode(bytes, reporting));
 }
 
 std::string pressesFor(const std::string& bytes) {

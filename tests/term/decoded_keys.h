@@ -15,7 +15,10 @@ using term::KeyDecoder;
 std::string describe(const std::vector<InputEvent>& events);
 
 // All bytes at once, then the terminal going quiet.
-std::string storedFor(const std::string& bytes);
+std::vector<InputEvent> decode(const std::string& bytes,
+                               term::KeyReporting reporting = term::KeyReporting::kDefault);
+std::string storedFor(const std::string& bytes,
+                      term::KeyReporting reporting = term::KeyReporting::kDefault);
 
 // The same, one step earlier: the key presses themselves, as the make code
 // with the modifiers held ("28+A" is Alt-Enter, "59+SC" Shift-Ctrl-F1), for

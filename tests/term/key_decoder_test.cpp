@@ -356,6 +356,99 @@ TEST(KeyDecoder, QuietTerminalDecidesBetweenEscAndAlt) {
   EXPECT_EQ(describe(events), "0/30");
 }
 
+// The bytes some keys share mean what the reporting mode in force says:
+// kitty's unmodified F1, F2 and F4 are st's Delete and nothing elsewhere;
+// under modifyOtherKeys a bare BS is Ctrl-Backspace; xterm keeps Shift
+// with Insert, Page Up and Page Down for itself, so those come from the pad.
+TEST(KeyDecoder, ReportingModeDecidesWhatSharedBytesMean) {
+  using R = KeyReporting;
+  struct ModeCase {
+    const char* what;
+    R reporting;
+    std::string bytes;
+    const char* stored;
+  };
+  const ModeCase cases[] = {
+      {"CSI P in kitty is F1", R::kKitty, "\x1b[P", "down:59"},
+      {"CSI P elsewhere is Delete", R::kDefault, "\x1b[P", "224/83"},
+      {"CSI P under modifyOtherKeys is Delete", R::kXterm, "\x1b[P", "224/83"},
+      {"CSI Q in kitty is F2", R::kKitty, "\x1b[Q", "down:60"},
+      {"CSI Q elsewhere is no key", R::kDefault, "\x1b[Q", ""},
+      {"CSI R is never F3", R::kKitty, "\x1b[R", ""},
+      {"CSI S in kitty is F4", R::kKitty, "\x1b[S", "down:62"},
+      {"CSI S elsewhere is no key", R::kXterm, "\x1b[S", ""},
+      {"BS is Ctrl-H", R::kDefault, "\x08", "8/35"},
+      {"BS under modifyOtherKeys is Ctrl-Backspace", R::kXterm, "\x08", "127/14"},
+      {"Ctrl-H under modifyOtherKeys", R::kXterm, "\x1b[27;5;104~", "8/35"},
+      {"xterm's Shift+Insert is the pad's", R::kXterm, "\x1b[2;2~", "48/82"},
+      {"xterm's Shift+Page Up is the pad's", R::kXterm, "\x1b[5;2~", "57/73"},
+      {"xterm's Shift+Page Down is the pad's", R::kXterm, "\x1b[6;2~", "51/81"},
+      {"Shift+Insert elsewhere is the grey key", R::kDefault, "\x1b[2;2~", "224/82"},
+      {"xterm's Ctrl+Insert is the grey key", R::kXterm, "\x1b[2;5~", "224/146"},
+  };
+  for (const ModeCase& c : cases) EXPECT_EQ(storedFor(c.bytes, c.reporting), c.stored) << c.what;
+}
+
+// With the kitty protocol's event types every key goes down and comes up on
+// its own, the modifier keys too; the locks come with every event.
+TEST(KeyDecoder, KittyEventTypesAreMakesAndBreaks) {
+  using ta::sim::kCtrl;
+  using ta::sim::kShift;
+  struct EventCase {
+    const char* what;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  };
+  const uint8_t capsOn = kCapsLockKnown | kCapsLockOn | kNumLockKnown;
+  const uint8_t noLocks = kCapsLockKnown | kNumLockKnown;
+  const EventCase cases[] = {
+      {"a press", "\x1b[97u", {InputEvent::down(M::A, 0, false, noLocks)}},
+      {"a repeat", "\x1b[97;1:2u", {InputEvent::down(M::A, 0, false, noLocks)}},
+      {"a release", "\x1b[97;1:3u", {InputEvent::up(M::A, 0, false, noLocks)}},
+      {"with Caps Lock on", "\x1b[97;65u", {InputEvent::down(M::A, 0, false, capsOn)}},
+      {"left Shift alone",
+       "\x1b[57441;2u\x1b[57441;1:3u",
+       {InputEvent::down(M::LeftShift, kShift, false, noLocks),
+        InputEvent::up(M::LeftShift, 0, false, noLocks)}},
+      {"right Ctrl is grey", "\x1b[57448;5u", {InputEvent::down(M::Ctrl, kCtrl, true, noLocks)}},
+      {"the pad's Home", "\x1b[57423u", {InputEvent::down(M::Home, 0, false, noLocks)}},
+      {"the grey Home", "\x1b[H", {InputEvent::down(M::Home, 0, true, noLocks)}},
+      {"F1 comes up too",
+       "\x1b[P\x1b[1;1:3P",
+       {InputEvent::down(M::F1, 0, false, noLocks), InputEvent::up(M::F1, 0, false, noLocks)}},
+  };
+  for (const EventCase& c : cases)
+    EXPECT_EQ(test::decode(c.bytes, KeyReporting::kKitty), c.events)
+        << c.what << ": " << describe(test::decode(c.bytes, KeyReporting::kKitty));
+}
+
+// The answer to the version query is a string of its own, read whole
+// however it arrives; ESC P that does not start one is Alt-P.
+TEST(KeyDecoder, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
+  const std::string answer = "\x1bP>|XTerm(379)\x1b\\";
+  for (size_t cut = 0; cut <= answer.size(); ++cut) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
+    decoder.feed(bytes, cut, events);
+    decoder.feed(bytes + cut, answer.size() - cut, events);
+    EXPECT_EQ(describe(events), "version") << "cut at " << cut;
+    EXPECT_EQ(decoder.terminalVersion(), "XTerm(379)") << "cut at " << cut;
+  }
+  checkAll({
+      {"ended by BEL",
+       "\x1bP>|kitty(0.26.5)\x07"
+       "a",
+       "version 97/30"},
+      {"before the device attributes", "\x1bP>|st\x1b\\\x1b[?6c", "version answer"},
+      {"Alt-P", "\x1bP", "0/25"},
+      {"Alt-P then a key", "\x1bPa", "0/25 97/30"},
+      {"Alt-P then >", "\x1bP>", "0/25 62/52"},
+      {"Alt-P, > and a key", "\x1bP>a", "0/25 62/52 97/30"},
+      {"an answer cut by a key sequence", "\x1bP>|XTe\x1b[A", "224/72"},
+  });
+}
+
 TEST(KeyDecoder, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;

@@ -110,6 +110,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlKey{"Enter", "\r", "\n"}, ControlKey{"Esc", "\x1b", "\x1b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Keys typed behind a command key in the same write wait for it, as on a
+// PC; where it ends the program they follow the buffer's keys to the next
+// reader, F3's as well as F2's, so none is lost.
+TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string handed;
+  };
+  const Case cases[] = {
+      {"behind F2", "ab\x1bOQxy", "abxy"},
+      {"behind F3", "ab\x1bORxy", "xy"},
+      {"behind F1, and F2 behind them", "abc\x1bOPde\x1bOQ", "de"},
+      {"a command key behind F2 is a key like the others", "a\x1bOQb\x1bOP", "ab\x1bOP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
+                                scratch.path("read")));
+    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    term.type(c.typed);
+    ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+    EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
+    expectNormalScreen(term.output());
+  }
+}
+
+// Behind F1 the keys go in once the buffer is cleared: they are what it
+// holds afterwards, queued after the cleared ones.
+TEST(KeysBehindACommandKey, AfterF1AreWhatTheBufferHolds) {
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  term.type("abc\x1bOPde");
+  ASSERT_TRUE(term.waitForText("Buffer contains  2 characters")) << term.screenText();
+  EXPECT_NE(term.row(9).find("99  46   c   Standard  Lower case      Inactive"), std::string::npos)
+      << term.screenText();
+  EXPECT_NE(term.row(10).find("100  32   d   Standard  Lower case      Queued    Head"),
+            std::string::npos)
+      << term.screenText();
+  EXPECT_NE(term.row(11).find("101  18   e   Standard  Lower case      Queued    Last"),
+            std::string::npos)
+      << term.screenText();
+}
+
 // Where TIOCSTI is refused: the keys are listed on stderr, status 1; with
 // the shell integration's file, the text of the keys that have one goes
 // there and only the rest are listed.

@@ -120,16 +120,31 @@ void PtyTerminal::pump(int timeoutMs) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       output_.append(buffer, static_cast<size_t>(n));
+      answerQueries();
       vterm_input_write(vt_, buffer, static_cast<size_t>(n));
-      // libvterm does not know the kitty query; answer it the way kitty does.
-      for (size_t at; options_.kitty &&
-                      (at = output_.find("\x1b[?u", queriesAnswered_)) != std::string::npos;) {
-        queriesAnswered_ = at + 4;
-        type("\x1b[?0u");
-      }
     }
   }
   if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+}
+
+// libvterm knows neither the kitty keyboard query nor XTVERSION; where the
+// terminal plays one that does, it answers them as that one does, before
+// libvterm answers the device attributes query that follows them.
+void PtyTerminal::answerQueries() {
+  for (;;) {
+    const size_t kittyQuery =
+        options_.kitty ? output_.find("\x1b[?u", queriesAnswered_) : std::string::npos;
+    const size_t versionQuery =
+        options_.version != nullptr ? output_.find("\x1b[>q", queriesAnswered_) : std::string::npos;
+    if (kittyQuery == std::string::npos && versionQuery == std::string::npos) return;
+    if (kittyQuery < versionQuery) {
+      queriesAnswered_ = kittyQuery + 4;
+      type("\x1b[?0u");
+    } else {
+      queriesAnswered_ = versionQuery + 4;
+      type(std::string("\x1bP>|") + options_.version + "\x1b\\");
+    }
+  }
 }
 
 bool PtyTerminal::waitFor(const std::function<bool()>& condition, int deadlineMs) {

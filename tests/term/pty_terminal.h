@@ -22,6 +22,9 @@ class PtyTerminal {
     bool kitty = false;
     // COLORTERM for the program, or none.
     const char* colorterm = nullptr;
+    // The name and version to answer XTVERSION with, as "XTerm(379)", or
+    // no answer.
+    const char* version = nullptr;
   };
 
   explicit PtyTerminal(const Options& options);
@@ -56,6 +59,7 @@ class PtyTerminal {
 
  private:
   void pump(int timeoutMs);
+  void answerQueries();
 
   Options options_;
   VTerm* vt_ = nullptr;
