@@ -3,7 +3,10 @@
 // abandons is trivially destructible, so nothing is skipped that matters.
 #pragma once
 
-#if __STDC_HOSTED__
+// WebAssembly takes the library's pair even when compiled freestanding:
+// clang has no __builtin_setjmp for wasm32, and Emscripten's runtime
+// supplies setjmp and longjmp.
+#if __STDC_HOSTED__ || defined(__EMSCRIPTEN__)
 #include <setjmp.h>
 namespace ta {
 struct JumpPoint {

@@ -1,6 +1,6 @@
 #include "term/key_hand_back.h"
 
-#include "decode/key_names.h"
+#include "decode/keystroke_text.h"
 #include "platform/function_key_events.h"
 #include "platform/sim/bios_key_table.h"
 #include "term/cp437.h"
@@ -39,13 +39,6 @@ PcKey keyStoring(uint8_t character, uint8_t scan) {
 // A grey key and its twin on the pad send the same in xterm's encoding.
 bool sameKey(const PcKey& a, const PcKey& b) {
   return a.makeCode == b.makeCode && a.modifiers == b.modifiers;
-}
-
-// A slot of a key without a character: first byte 0, or the enhanced
-// keyboard's markers 0xE0 and 0xF0 before a scan code. (A character typed
-// by code has scan code 0, so 0xE0 and 0xF0 alone are characters.)
-bool isKeyWithoutCharacter(uint8_t character, uint8_t scan) {
-  return character == 0 || ((character == 0xE0 || character == 0xF0) && scan != 0);
 }
 
 std::string modifierParameter(uint8_t mods) {
@@ -115,25 +108,10 @@ std::string keystrokeText(uint8_t character, uint8_t scan) {
 }
 
 std::string describeKeystroke(uint8_t character, uint8_t scan) {
-  if (isKeyWithoutCharacter(character, scan)) {
-    if (scan == 0) return "<Ctrl-Break>";
-    const Text name = ta::extendedName(scan);
-    if (name == Text("-- Undefined --")) return "<extended " + std::to_string(scan) + ">";
-    // The names are padded for the table's columns ("Alt-  F"); not here.
-    std::string s = "<";
-    for (int i = 0; i < name.length; ++i) {
-      if (name.at(i) == ' ' && !s.empty() && s.back() == '-') continue;
-      s += static_cast<char>(name.at(i));
-    }
-    return s + ">";
-  }
-  if (character == 13 && scan == codeOf(M::Enter)) return "<Enter>";
-  if (character == 8 && scan == codeOf(M::Backspace)) return "<Backspace>";
-  if (character == 9 && scan == codeOf(M::Tab)) return "<Tab>";
-  if (character == 27 && scan == codeOf(M::Esc)) return "<Esc>";
-  if (character == 127) return "<Ctrl-Backspace>";
-  if (character < 32) return std::string("<Ctrl-") + static_cast<char>(character + 64) + ">";
-  return utf8Of(character);
+  const KeystrokeText text = ta::describeKeystroke(character, scan);
+  std::string s;
+  for (int i = 0; i < text.length; ++i) s += utf8Of(static_cast<uint8_t>(text.bytes[i]));
+  return s;
 }
 
 }  // namespace ta::term

@@ -21,8 +21,8 @@ constexpr int kAltEntryPauseMs = 1000;
 // How often a busy program looks at the terminal: often enough that a key
 // cuts in long before a person could tell, rarely enough to cost nothing.
 constexpr uint64_t kStepsPerInputCheck = 256;
-// The most one read of the terminal takes.
-constexpr size_t kReadBytes = 4096;
+// Room for the events one byte can give: a sequence it cuts off, and itself.
+constexpr size_t kEventRoom = 8;
 
 int msSince(const timespec& then) {
   timespec now;
@@ -47,22 +47,19 @@ bool isModifierKey(MakeCode make) {
 
 TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
     : session_(session), renderer_(mode) {
-  // A read gives at most one event per byte, and one more for an expired
-  // ESC: room for that now, so a burst of typing never grows the heap.
-  events_.reserve(kReadBytes + 1);
+  // The bytes are decoded one at a time, and one byte gives a few events at
+  // most: room for them now, so a burst of typing never grows the heap.
+  events_.reserve(kEventRoom);
   int columns = 0, rows = 0;
   session_.size(columns, rows);
   renderer_.setTerminalSize(columns, rows);
 }
 
 void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
-  decoder_.setLineFeedIsEnter(lineFeedIsEnter);
-  while (session_.inputPending()) readInput(pc);
+  while (!backlog() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
+  if (backlog()) return;
   decoder_.expire(events_);
-  queued_.insert(queued_.end(), events_.begin(), events_.end());
-  events_.clear();
   apply(pc);
-  decoder_.setLineFeedIsEnter(false);
 }
 
 void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
@@ -89,21 +86,21 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
 }
 
 std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
-  while (session_.inputPending()) {
-    uint8_t bytes[kReadBytes];
-    const size_t n = session_.read(bytes, sizeof bytes);
-    if (n == 0) break;
-    decoder_.feed(bytes, n, events_);
+  for (;;) {
+    decoder_.feed(unread_ + unreadAt_, unreadEnd_ - unreadAt_, events_);
+    unreadAt_ = unreadEnd_ = 0;
+    if (!session_.inputPending()) break;
+    unreadEnd_ = session_.read(unread_, sizeof unread_);
+    if (unreadEnd_ == 0) break;
   }
   decoder_.expire(events_);
-  queued_.insert(queued_.end(), events_.begin(), events_.end());
-  events_.clear();
   std::vector<Keystroke> keys;
   if (altEntryOpen_) {
     const uint8_t number = pc.peek(kAltNumberAddress);
     if (number != 0) keys.push_back({number, 0});
   }
-  for (const InputEvent& e : queued_) {
+  for (size_t i = eventsAt_; i < events_.size(); ++i) {
+    const InputEvent& e = events_[i];
     // What the PC stores for a press with the Shift, Ctrl and Alt it came
     // with; the program no longer runs, so F1-F4 are keys like the rest.
     if (e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown) {
@@ -113,25 +110,24 @@ std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
       keys.push_back({e.character, 0});
     }
   }
-  queued_.clear();
+  events_.clear();
+  eventsAt_ = 0;
   return keys;
 }
 
-bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc) {
-  uint8_t bytes[kReadBytes];
-  const size_t n = session_.read(bytes, sizeof bytes);
+bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
+  if (backlog()) return apply(pc);  // a read now would lose the bytes left
+  const size_t n = session_.read(unread_, sizeof unread_);
   if (n == 0) return false;
   clock_gettime(CLOCK_MONOTONIC, &lastInput_);
-  decoder_.feed(bytes, n, events_);
-  queued_.insert(queued_.end(), events_.begin(), events_.end());
-  events_.clear();
+  unreadAt_ = 0;
+  unreadEnd_ = n;
+  decoder_.setLineFeedIsEnter(lineFeedIsEnter);
   return apply(pc);
 }
 
 bool TerminalDriver::expireHeld(ta::sim::SimulatedPc& pc) {
   decoder_.expire(events_);
-  queued_.insert(queued_.end(), events_.begin(), events_.end());
-  events_.clear();
   return apply(pc);
 }
 
@@ -144,9 +140,15 @@ bool TerminalDriver::isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e)
 bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   bool pressed = false;
   int bells = 0;
-  while (!queued_.empty()) {
-    const InputEvent e = queued_.front();
-    queued_.pop_front();
+  for (;;) {
+    if (eventsAt_ == events_.size()) {
+      events_.clear();
+      eventsAt_ = 0;
+      if (unreadAt_ == unreadEnd_) break;
+      decoder_.feed(unread_ + unreadAt_++, 1, events_);
+      continue;
+    }
+    const InputEvent e = events_[eventsAt_++];
     switch (e.kind) {
       case InputEvent::Kind::kKey:
       case InputEvent::Kind::kKeyDown:
@@ -290,7 +292,7 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (step % kStepsPerInputCheck != 0) return;
   // While keys wait behind a command key, more input waits in the
   // terminal: read in order, and never more than a read ahead.
-  if (!queued_.empty()) return;
+  if (backlog()) return;
   if (session_.inputPending())
     readInput(pc);
   else if (decoder_.holding() && kEscapeWaitMs - msSince(lastInput_) <= 0)
@@ -301,7 +303,7 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
   // Keys that waited behind a command key go in now.
-  if (!queued_.empty() && apply(pc)) return true;
+  if (backlog() && apply(pc)) return true;
   flush(pc);
   for (;;) {
     if (session_.signalsPending()) {

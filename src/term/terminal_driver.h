@@ -9,7 +9,6 @@
 #include <stdint.h>
 #include <time.h>
 
-#include <deque>
 #include <vector>
 
 #include "platform/sim/simulated_pc.h"
@@ -46,11 +45,13 @@ class TerminalDriver final : public ta::sim::SimDriver {
 
  private:
   // Returns whether a key reached the PC.
-  bool readInput(ta::sim::SimulatedPc& pc);
+  bool readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
   bool expireHeld(ta::sim::SimulatedPc& pc);
-  // The decoded events, in order, up to and with the first command key the
-  // program will take up; the rest stay queued.
+  // The input, decoded a byte at a time and applied in order, up to and
+  // with the first command key the program will take up; the rest waits.
   bool apply(ta::sim::SimulatedPc& pc);
+  // Input read and not yet applied: what came behind a command key.
+  bool backlog() const { return eventsAt_ < events_.size() || unreadAt_ < unreadEnd_; }
   bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) const;
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
   // A terminal reporting releases: the simulated keyboard's Shift, Ctrl,
@@ -66,8 +67,15 @@ class TerminalDriver final : public ta::sim::SimDriver {
   TerminalSession& session_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
+  // The most one read of the terminal takes; what a command key leaves of
+  // it waits here, undecoded, so the wait costs no memory of its own.
+  static constexpr size_t kReadBytes = 4096;
+  uint8_t unread_[kReadBytes];
+  size_t unreadAt_ = 0, unreadEnd_ = 0;
+  // Decoded from the byte before unreadAt_ and not yet applied, from
+  // eventsAt_ on.
   std::vector<InputEvent> events_;
-  std::deque<InputEvent> queued_;
+  size_t eventsAt_ = 0;
   bool deviceAnswered_ = false;
   bool kittyAnswered_ = false;
   KeyReporting reporting_ = KeyReporting::kDefault;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "control/command_dispatch.h"
-#include "screen_files.h"
 #include "support/pc_harness.h"
+#include "support/screen_files.h"
 
 namespace {
 

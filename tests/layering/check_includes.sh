@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Every #include "..." in the source tree points down the layers:
 #
-#   app -> term -> the concrete platforms (platform/sim, platform/dos, ...)
-#       -> control -> display -> decode -> buffer -> platform
+#   app -> the front ends (term, web) -> the concrete platforms (platform/sim,
+#       platform/dos, ...) -> control -> display -> decode -> buffer -> platform
 #
 # A file may include its own layer and the layers below it, never one above,
-# and one concrete platform never another. System headers (<...>) are the
-# freestanding check's business.
+# and one front end or concrete platform never another of its rank. System
+# headers (<...>) are the freestanding check's business.
 #
 # usage: check_includes.sh <src dir>   Prints each include that points the
 # wrong way and exits 1 if there is any.
@@ -14,8 +14,9 @@ set -uo pipefail
 
 src=${1:?usage: check_includes.sh <src dir>}
 
-# The layer of a path below src/, as a rank, and for a concrete platform its
-# name (which ranks the same as the others but may not reach them).
+# The layer of a path below src/, as a rank, and for a front end or a
+# concrete platform its name (which ranks the same as the others of its kind
+# but may not reach them).
 rank_of() {
   case $1 in
     platform/*/*) echo 5 ;;
@@ -24,14 +25,15 @@ rank_of() {
     decode/*) echo 2 ;;
     display/*) echo 3 ;;
     control/*) echo 4 ;;
-    term/*) echo 6 ;;
+    term/* | web/*) echo 6 ;;
     app/*) echo 7 ;;
     *) echo 9 ;;
   esac
 }
-platform_of() {
+part_of() {
   case $1 in
     platform/*/*) local rest=${1#platform/}; echo "${rest%%/*}" ;;
+    term/* | web/*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
 }
@@ -41,13 +43,13 @@ cd "$src" || exit 2
 while IFS= read -r file; do
   file=${file#./}
   from=$(rank_of "$file")
-  from_platform=$(platform_of "$file")
+  from_part=$(part_of "$file")
   while IFS=: read -r line target; do
     [ -n "$target" ] || continue
     to=$(rank_of "$target")
-    to_platform=$(platform_of "$target")
+    to_part=$(part_of "$target")
     if [ "$to" -eq 9 ] || [ "$to" -gt "$from" ] ||
-       { [ -n "$from_platform" ] && [ -n "$to_platform" ] && [ "$from_platform" != "$to_platform" ]; }; then
+       { [ "$to" -eq "$from" ] && [ -n "$from_part" ] && [ "$from_part" != "$to_part" ]; }; then
       echo "$file:$line: includes \"$target\", which points up or sideways"
       status=1
     fi

@@ -17,6 +17,9 @@ control/a.cpp|display/refresh.h|pass
 platform/sim/a.cpp|control/command_dispatch.h|pass
 platform/dos/a.cpp|platform/dos/real_mode.h|pass
 term/a.cpp|platform/sim/simulated_pc.h|pass
+web/a.cpp|platform/sim/simulated_pc.h|pass
+web/a.cpp|web/web_driver.h|pass
+app/a.cpp|web/web_driver.h|pass
 app/a.cpp|term/host_program.h|pass
 control/a.cpp|term/host_program.h|fail
 display/a.cpp|platform/sim/simulated_pc.h|fail
@@ -31,6 +34,10 @@ decode/a.cpp|control/control_state.h|fail
 display/a.cpp|control/control_state.h|fail
 platform/sim/a.cpp|platform/dos/real_mode.h|fail
 term/a.cpp|app/main.h|fail
+web/a.cpp|term/cp437.h|fail
+term/a.cpp|web/web_driver.h|fail
+platform/sim/a.cpp|web/web_driver.h|fail
+web/a.cpp|app/main.h|fail
 buffer/a.cpp|elsewhere/thing.h|fail
 '
 

@@ -145,6 +145,35 @@ TEST(BiosKeyboard, TheDataAreaHoldsTheShiftAndLockState) {
   EXPECT_EQ(pc.peek(kAltNumberAddress), 0);
 }
 
+// A lock set from outside, as a browser reports it, acts like one the lock
+// key turned on, and setting it again leaves it on.
+TEST(BiosKeyboard, LocksSetFromOutside) {
+  struct LockCase {
+    const char* what;
+    const char* before;  // events first
+    uint8_t lock;
+    bool on;
+    int times;
+    const char* events;
+    const char* stored;
+  };
+  const LockCase cases[] = {
+      {"Num Lock set: the pad types digits", "", kNumLockOn, true, 1, "Pad8 Up*", "56/72 224/72"},
+      {"set twice is still on", "", kNumLockOn, true, 2, "Pad8", "56/72"},
+      {"cleared after the key turned it on", "Num", kNumLockOn, false, 1, "Pad8", "0/72"},
+      {"Caps Lock set: letters shifted", "", kCapsLockOn, true, 1, "a 1", "65/30 49/2"},
+      {"Caps Lock cleared", "Caps", kCapsLockOn, false, 1, "a", "97/30"},
+      {"the lock key toggles from the state set", "", kNumLockOn, true, 1, "Num Pad8", "0/72"},
+  };
+  for (const LockCase& c : cases) {
+    SimulatedPc pc;
+    afterEvents(c.before, pc);
+    for (int i = 0; i < c.times; ++i) pc.setLock(c.lock, c.on);
+    EXPECT_EQ(afterEvents(c.events, pc), c.stored) << c.what;
+    EXPECT_EQ(pc.peek(kShiftFlagsAddress) & ~(kNumLockOn | kCapsLockOn), 0) << c.what;
+  }
+}
+
 TEST(BiosKeyboard, InsertTogglesTheInsertStateWhereItIsInsert) {
   SimulatedPc pc;
   afterEvents("Ins*", pc);

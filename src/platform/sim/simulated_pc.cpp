@@ -86,6 +86,11 @@ void SimulatedPc::pressCtrlBreak() {
   store(0, 0);
 }
 
+void SimulatedPc::setLock(uint8_t lockOn, bool on) {
+  const uint8_t flags = peek(kShiftFlagsAddress);
+  poke(kShiftFlagsAddress, static_cast<uint8_t>(on ? flags | lockOn : flags & ~lockOn));
+}
+
 void SimulatedPc::store(uint8_t character, uint8_t scan) {
   const uint8_t tail = bios_[kTailOffset];
   const uint8_t next = nextRingOffset(tail);

@@ -68,6 +68,10 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // The Alt + numeric pad entry: a character with scan code 0.
   void typeCharacter(uint8_t character);
   void pressCtrlBreak();
+  // Sets a lock as a keyboard that keeps the locks itself reports it (a
+  // browser knows Num Lock before any key of ours comes); `lockOn` is
+  // kNumLockOn, kCapsLockOn or kScrollLockOn. Unlike the lock key, no toggle.
+  void setLock(uint8_t lockOn, bool on);
   // Keystrokes the full buffer refused; each one a beep on a real PC.
   uint32_t beeps() const { return beeps_; }
 

@@ -1,4 +1,4 @@
-#include "screen_files.h"
+#include "support/screen_files.h"
 
 #include <cstdio>
 #include <fstream>
@@ -99,6 +99,14 @@ std::optional<Screen> readGoldenScreen(const std::string& path) {
     }
   }
   return s;
+}
+
+std::optional<int> readGoldenBorder(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("border: ", 0) == 0) return std::stoi(line.substr(8));
+  return std::nullopt;
 }
 
 std::string describeDifferences(const Screen& expected, const Screen& actual,

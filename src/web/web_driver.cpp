@@ -1,0 +1,72 @@
+#include "web/web_driver.h"
+
+#include "platform/bios_data_area.h"
+#include "web/page_bridge.h"
+
+namespace ta::web {
+
+static_assert(sizeof(Cell) == 2, "the page reads the cells as character, attribute pairs");
+static_assert(kHeadAddress + kBufferBytes == kFirstSlotAddress + 2 * kSlotCount);
+
+bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
+  bool any = false;
+  for (int32_t word = ta_page_next_event(); word >= 0; word = ta_page_next_event()) {
+    apply(pc, decodeEvent(word));
+    any = true;
+  }
+  return any;
+}
+
+void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
+  switch (event.kind) {
+    case EventKind::kKeyDown:
+      pc.keyDown(event.makeCode(), event.flag);
+      break;
+    case EventKind::kKeyUp:
+      pc.keyUp(event.makeCode(), event.flag);
+      break;
+    case EventKind::kCtrlBreak:
+      pc.pressCtrlBreak();
+      break;
+    case EventKind::kLock:
+      pc.setLock(event.code, event.flag);
+      break;
+    case EventKind::kRestart:  // only meant for an ended program
+      break;
+  }
+}
+
+void WebDriver::show(const ta::sim::SimulatedPc& pc) {
+  if (shownOnce_ && pc.screenWrites() == shownWrites_) return;
+  shownOnce_ = true;
+  shownWrites_ = pc.screenWrites();
+  uint8_t buffer[kBufferBytes];
+  for (int i = 0; i < kBufferBytes; ++i)
+    buffer[i] = pc.peek(static_cast<uint16_t>(kHeadAddress + i));
+  ta_page_show(reinterpret_cast<const uint8_t*>(pc.cells()), pc.borderColor(),
+               pc.cursorVisible() ? 1 : 0, pc.cursorRow(), pc.cursorColumn(), buffer);
+}
+
+void WebDriver::awaitRestart() {
+  shownOnce_ = false;
+  for (;;) {
+    for (int32_t word = ta_page_next_event(); word >= 0; word = ta_page_next_event())
+      if (decodeEvent(word).kind == EventKind::kRestart) return;
+    ta_page_wait_for_event();
+  }
+}
+
+// One call into the page per step: a look at the queue's two counters.
+void WebDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t) {
+  takeEvents(pc);
+}
+
+bool WebDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
+  show(pc);
+  for (;;) {
+    if (takeEvents(pc)) return true;
+    ta_page_wait_for_event();
+  }
+}
+
+}  // namespace ta::web

@@ -1,0 +1,534 @@
+#!/usr/bin/python3
+"""The typeahead page in headless Chromium, with trusted key events.
+
+Each screen case types into the page and, at the points where it waits for
+the page to settle, keeps what the page shows (the cells its canvas drew,
+the border, the cursor, the end and the keys left queued); web_replay then
+plays the very events the page sent on the simulated PC through the page's
+own program and compares every point, and the golden screens named. The
+other cases check what only the browser can show: the canvas's pixels, the
+keys DOSBox's BIOS was surveyed with, the browser's shortcuts kept from the
+page, the end panel, and the CPU an idle page costs.
+
+usage: browser_test.py --page DIR --replay web_replay --golden DIR
+                       [--reference dosbox_reference.txt] [--only NAME...] [--keep]
+Ends with "N passed, N failed".
+"""
+import argparse
+import base64
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+# The colour adapter's palette, as the page must draw it.
+PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+# The bytes of the buffer accessor: head and tail words, then the slots.
+HEAD, TAIL, SLOTS = 0, 2, 4
+
+
+def queued(buffer):
+    """The stored keys from head to tail as "character/scan" words."""
+    words, offset = [], buffer[HEAD]
+    while offset != buffer[TAIL] and len(words) < 16:
+        at = SLOTS + offset - 30
+        words.append(f'{buffer[at]}/{buffer[at + 1]}')
+        offset = 30 if offset >= 60 else offset + 2
+    return ' '.join(words)
+
+
+# Screen cases ---------------------------------------------------------------
+# Steps: ('press', chord), ('numlock-press', chord) with Num Lock on,
+# ('command', chord) a press the report says came while the program worked
+# or not, ('burst', letters, chord, microseconds) the page's own key events
+# for the letters and then the chord that long after, ('type', text), ('down', code), ('up', code), ('lost-up', code) a
+# modifier's key-up the page never sees, ('repeat', code, n) a held key's
+# repeats, ('settle', golden or None), ('click', element id),
+# ('expect', check) a function of the page at that point.
+
+def settle(golden=None):
+    return ('settle', golden)
+
+
+def expect_queued(words):
+    def check(b):
+        got = queued(b.js('return typeahead.buffer()'))
+        assert got == words, f'buffer holds {got!r}, not {words!r}'
+    return ('expect', check)
+
+
+def expect_end_panel(keys):
+    def check(b):
+        assert b.js("return !document.getElementById('ended').hidden"), 'no end panel'
+        listed = b.js("const q = document.getElementById('queued');"
+                      "return q.hidden ? null : document.getElementById('queued-keys').textContent")
+        assert listed == keys, f'the end panel lists {listed!r}, not {keys!r}'
+    return ('expect', check)
+
+
+def expect_clipboard(text):
+    def check(b):
+        b.wait_until("return document.getElementById('copied').textContent !== ''", 5)
+        got = b.driver.execute_async_script(
+            'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]("! " + e))')
+        assert got == text, f'the clipboard holds {got!r}, not {text!r}'
+    return ('expect', check)
+
+
+def expect_no_end_panel():
+    def check(b):
+        assert b.js("return document.getElementById('ended').hidden"), 'the end panel shows'
+    return ('expect', check)
+
+
+SCREEN_CASES = {
+    'start': (1, [settle('empty_start')]),
+    'typing': (1, [('press', 'Shift+KeyA'), settle('one_key'),
+                   ('press', 'Enter'), ('press', 'Numpad8'), settle('three_keys')]),
+    'full buffer': (1, [('press', k) for k in [
+        'KeyA', 'Shift+Digit1', 'Digit5', 'Space', 'Tab', 'Enter', 'Escape', 'Backspace',
+        'Ctrl+Enter', 'F5', 'Shift+F6', 'Alt+KeyQ', 'Numpad7', 'F11', 'Ctrl+Numpad6', 'KeyZ']]
+        + [settle('full_ring_start')]),
+    # Earlier reads of a real PC leave the ring anywhere: the page can start there.
+    'tail wraps': (14, [('press', 'Shift+BracketLeft'), ('press', 'Numpad8'),
+                        ('press', 'Ctrl+KeyA'), settle('tail_wrapped')]),
+    'characters by Alt and the pad, wrapped': (15, [
+        *[step for number in ['130', '201', '227', '255'] for step in
+          [('down', 'AltLeft'), *[('press', f'Numpad{d}') for d in number], ('up', 'AltLeft')]],
+        settle('wrapped')]),
+    'full and wrapped': (6, [('type', 'The quick brown'), settle('full_wrapped')]),
+    'F1 and wrapping': (1, [('type', 'abcdefghijklm'), settle(), ('press', 'F1'), settle(),
+                            ('press', 'Shift+BracketLeft'), ('press', 'ArrowUp'),
+                            ('press', 'Ctrl+KeyA'), settle()]),
+    'help and back': (1, [('type', 'abc'), settle(), ('press', 'F4'), settle('help'),
+                          ('press', 'Space'), settle(), ('type', 'x'), settle()]),
+    # A press of F4 while its help screen is up is remembered, and shows the
+    # help again once a key has left it, as on the simulated PC.
+    'F4 held during help': (1, [('press', 'F4'), settle('help'), ('down', 'F4'),
+                                ('repeat', 'F4', 3), ('up', 'F4'), settle('help'),
+                                ('press', 'Space'), settle('help'), ('press', 'Space'),
+                                settle()]),
+    'Shift alone stores nothing': (1, [
+        *[step for code in ['ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight',
+                            'AltLeft', 'AltRight'] for step in [('down', code), ('up', code)]],
+        settle('empty_start'), expect_queued('')]),
+    'Alt + pad 6 5 stores A on the release of Alt': (1, [
+        ('down', 'AltLeft'), ('press', 'Numpad6'), ('press', 'Numpad5'), settle('empty_start'),
+        expect_queued(''), ('up', 'AltLeft'), settle(), expect_queued('65/0')]),
+    # A browser that keeps a shortcut (Ctrl-Tab) may keep the key-up of its
+    # modifier too: the next key's own state lets the modifier go.
+    'a modifier let go unseen': (1, [('down', 'ControlLeft'), ('lost-up', 'ControlLeft'),
+                                     ('press', 'KeyQ'), settle(), expect_queued('113/16')]),
+    'a held key repeats': (1, [('down', 'KeyK'), ('repeat', 'KeyK', 4), ('up', 'KeyK'),
+                               settle(), expect_queued(' '.join(['107/37'] * 5))]),
+    'Num Lock from the pad key': (1, [
+        ('numlock-press', 'Numpad8'), ('numlock-press', 'NumpadDecimal'), ('press', 'Numpad8'),
+        ('numlock-press', 'Shift+Numpad4'), settle(), expect_queued('56/72 46/83 0/72 0/75')]),
+    'Num Lock from getModifierState': (1, [
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', num_lock=True)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', num_lock=True)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', num_lock=False)),
+        settle(), expect_queued('97/30 56/72 0/72')]),
+    'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',
+                                                 'NumpadDivide', 'Ctrl+ArrowLeft']]
+                      + [settle(), expect_queued('224/72 224/71 224/82 13/224 47/224 224/115')]),
+    'Ctrl-Pause is Ctrl-Break': (1, [('type', 'ab'), ('press', 'Ctrl+Pause'), settle(),
+                                     expect_queued('0/0')]),
+    # The browser's keys reach the PC, not the browser (F5 would reload).
+    'browser shortcuts go to the PC': (1, [
+        ('expect', lambda b: b.js('window.stayed = true')),
+        *[('press', k) for k in ['F5', 'Ctrl+KeyR', 'Ctrl+KeyF', 'Ctrl+KeyP', 'Ctrl+KeyS',
+                                 'Tab', 'Backspace', 'F12']],
+        settle(), ('expect', lambda b: b.js('return window.stayed') or fail('the page reloaded')),
+        expect_queued('0/63 18/19 6/33 16/25 19/31 9/15 8/14 0/134')]),
+    'F3': (1, [('type', 'dir'), ('press', 'Enter'), ('press', 'F3'), settle(),
+               expect_end_panel(None), ('press', 'KeyQ'), settle('empty_start'),
+               expect_no_end_panel()]),
+    "F2's list": (1, [('type', 'dir'), ('press', 'Enter'), ('press', 'Ctrl+KeyC'),
+                      ('press', 'F2'), settle(), expect_end_panel('dir<Enter><Ctrl-C>'),
+                      ('click', 'copy'), expect_clipboard('dir<Enter><Ctrl-C>'),
+                      ('click', 'restart'), settle('empty_start'), expect_no_end_panel()]),
+    # Once it has ended, Tab and Enter work the buttons; another key starts again.
+    'the end panel by keys': (1, [
+        ('press', 'KeyA'), ('press', 'F2'), settle(), expect_end_panel('a'),
+        ('press', 'Shift+Tab'), ('press', 'Enter'), expect_clipboard('a'),
+        ('press', 'Tab'), ('press', 'Enter'), settle('empty_start'), expect_no_end_panel(),
+        ('press', 'F3'), settle(), ('press', 'Enter'), settle('empty_start')]),
+    # Commands while a burst of keys is being drawn: the keys go in without a
+    # wait for the page, the command right behind them.
+    'F1 and F4 during a burst': (1, [
+        ('type', 'qwertyuiop'), ('command', 'F1'), settle(), ('type', 'asdfghjkl'),
+        ('command', 'F4'), settle('help'), ('press', 'KeyZ'), settle(), ('type', 'x'), settle()]),
+    # The same from the page's own events, the burst sent in one go and the
+    # command a few microseconds behind it, so that it comes while the
+    # program draws: the DevTools protocol's round trips are slower than a
+    # refresh.
+    'F1 and F4 while the program draws': (1, [
+        step for delay in range(0, 650, 50) for step in [
+            ('burst', 'qwertyu', 'F1', delay), settle(),
+            ('burst', 'asdfg', 'F4', delay), settle('help'), ('press', 'Space'), settle()]]),
+}
+
+
+def fail(message):
+    raise AssertionError(message)
+
+
+def synthetic_press(b, code, key, num_lock):
+    """A key whose event carries the browser's Num Lock state, which trusted
+    DevTools events cannot: getModifierState('NumLock') reads it."""
+    b.js("""for (const type of ['keydown', 'keyup'])
+              window.dispatchEvent(new KeyboardEvent(type, {code: arguments[0], key: arguments[1],
+                                                            modifierNumLock: arguments[2]}));""",
+         code, key, num_lock)
+
+
+def page_point(b):
+    cells = b.js('return typeahead.cells()')
+    ended = b.js('return typeahead.ended()')
+    screen = bytes(v for pair in zip(cells['characters'], cells['attributes']) for v in pair)
+    cursor = cells['cursor']
+    account = (f"border {cells['border']}\n"
+               f"cursor {1 if cursor['shown'] else 0} {cursor['row']} {cursor['column']}\n"
+               f"ended {1 if ended else 0}\n"
+               f"keys {ended['keys'] if ended else ''}\n"
+               f"buffer {bytes(b.js('return typeahead.buffer()')).hex()}\n")
+    return screen, account
+
+
+def run_screen_case(b, name, slot, steps, replay, golden_dir, work):
+    b.open(f'?slot={slot}')
+    case_dir = os.path.join(work, name.replace(' ', '_').replace("'", ''))
+    os.makedirs(case_dir, exist_ok=True)
+    lines, sent, points = [f'slot {slot}'], 0, []
+
+    def keep_point(golden):
+        nonlocal sent
+        words = b.js('return typeahead.sentSince(arguments[0])', sent)
+        sent += len(words)
+        lines.append(' '.join(['group'] + [str(w) for w in words]))
+        screen, account = page_point(b)
+        n = len(points)
+        with open(os.path.join(case_dir, f'page-{n}.scr'), 'wb') as f:
+            f.write(screen)
+        with open(os.path.join(case_dir, f'page-{n}.txt'), 'w', encoding='utf-8') as f:
+            f.write(account)
+        points.append(golden)
+        if golden:
+            lines.append(f'golden {n} {golden}')
+
+    keep_point(None)  # the screen the page started with
+    commands = []
+    for step in steps:
+        kind = step[0]
+        if kind == 'press':
+            b.press(step[1])
+        elif kind == 'burst':
+            _, letters, command, delay = step
+            commands.append((command, b.js('return typeahead.eventsSent()') + 2 * len(letters)))
+            b.js("""const [letters, command, delay] = arguments;
+                    const press = (code, key) => {
+                      for (const type of ['keydown', 'keyup'])
+                        window.dispatchEvent(new KeyboardEvent(type, {code, key}));
+                    };
+                    for (const c of letters) press('Key' + c.toUpperCase(), c);
+                    const until = performance.now() + delay / 1000;
+                    while (performance.now() < until) {}
+                    press(command, command);""", letters, command, delay)
+        elif kind == 'command':
+            commands.append((step[1], b.js('return typeahead.eventsSent()')))
+            b.press(step[1])
+        elif kind == 'numlock-press':
+            b.press(step[1], num_lock=True)
+        elif kind == 'type':
+            b.type(step[1])
+        elif kind == 'down':
+            b.down(step[1])
+        elif kind == 'up':
+            b.up(step[1])
+        elif kind == 'lost-up':
+            b.held &= ~browser.MODIFIER_BITS[step[1]]
+        elif kind == 'repeat':
+            for _ in range(step[2]):
+                b.down(step[1], repeat=True)
+        elif kind == 'click':
+            b.driver.find_element('id', step[1]).click()
+        elif kind == 'settle':
+            b.settle()
+            keep_point(step[1])
+        elif kind == 'expect':
+            step[1](b)
+        else:
+            raise ValueError(kind)
+    with open(os.path.join(case_dir, 'case.txt'), 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    result = subprocess.run([replay, case_dir, golden_dir], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f'the page and the simulated PC differ ({case_dir}):\n'
+                             + result.stdout + result.stderr)
+    note = result.stdout.strip().splitlines()[-1]
+    # Whether a command really cut into work depends on timing: told, not checked.
+    busy = set(b.js('return typeahead.sentWhileBusy()')) if commands else set()
+    for chord in sorted({c for c, _ in commands}):
+        numbers = [n for c, n in commands if c == chord]
+        note += f'; {chord} came while the program worked {sum(n in busy for n in numbers)} ' \
+                f'of {len(numbers)} times'
+    return note
+
+
+# Pixels ---------------------------------------------------------------------
+
+def decode_png(data):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n'
+    pos, idat, width = 8, b'', 0
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, color, _, _, interlace = struct.unpack('>IIBBBBB', body)
+            assert depth == 8 and color in (2, 6) and interlace == 0, 'unexpected PNG'
+            channels = 3 if color == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            c = previous[i - channels] if i >= channels else 0
+            up = previous[i]
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + up) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + up) // 2) & 255
+            elif f == 4:
+                p = a + up - c
+                pa, pb, pc = abs(p - a), abs(p - up), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else up if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def check_pixels(b, zoom):
+    """At this device pixel ratio the canvas is whole device pixels per PC
+    pixel; each cell shows only its background and foreground, blanks only
+    the background, and the border is the border colour."""
+    problems = []
+    for keys, border in [((), 0), (('F4',), 1)]:
+        b.open(zoom=zoom)
+        for k in keys:
+            b.press(k)
+        b.settle()
+        rect = b.js('const r = document.getElementById("screen").getBoundingClientRect();'
+                    'return [r.left, r.top, r.width, r.height, devicePixelRatio, typeahead.scale()]')
+        left, top, width, height, ratio, scale = rect
+        assert ratio == zoom, f'devicePixelRatio {ratio}, not {zoom}'
+        x0, y0 = round(left * ratio), round(top * ratio)
+        if abs(left * ratio - x0) > 1e-6 or abs(top * ratio - y0) > 1e-6:
+            problems.append(f'zoom {zoom}: the canvas is not on whole device pixels ({left}, {top})')
+        if round(width * ratio) != 736 * scale or round(height * ratio) != 416 * scale:
+            problems.append(f'zoom {zoom}: canvas {width}x{height} CSS px at scale {scale}')
+        shot = b.cdp('Page.captureScreenshot', {'format': 'png'})
+        w, h, rows = decode_png(base64.b64decode(shot['data']))
+        cells = b.js('return typeahead.cells()')
+        if cells['border'] != border:
+            problems.append(f'zoom {zoom}: border {cells["border"]}, not {border}')
+
+        def pixel(px, py):
+            return rows[y0 + py][x0 + px]
+        border_rgb = PALETTE[border]
+        for py in range(0, 416 * scale):
+            for px in list(range(0, 8 * scale)) + list(range((736 - 8) * scale, 736 * scale)):
+                if pixel(px, py) != border_rgb:
+                    problems.append(f'zoom {zoom}: border pixel ({px}, {py}) is {pixel(px, py)}')
+                    break
+        for px in range(0, 736 * scale, 3):
+            for py in list(range(0, 8 * scale)) + list(range((416 - 8) * scale, 416 * scale)):
+                if pixel(px, py) != border_rgb:
+                    problems.append(f'zoom {zoom}: border pixel ({px}, {py}) is {pixel(px, py)}')
+                    break
+        for i in range(2000):
+            row, column = divmod(i, 80)
+            character, attribute = cells['characters'][i], cells['attributes'][i]
+            fg, bg = PALETTE[attribute & 15], PALETTE[(attribute >> 4) & 7]
+            seen = set()
+            for py in range(16 * scale):
+                for px in range(9 * scale):
+                    seen.add(pixel((8 + column * 9) * scale + px, (8 + row * 16) * scale + py))
+            blank = character in (0, 32, 255)
+            if (blank and seen != {bg}) or (not blank and seen != {fg, bg} and fg != bg):
+                problems.append(f'zoom {zoom}: cell {row + 1},{column + 1} ({character}, '
+                                f'fg {fg}, bg {bg}) shows {sorted(seen)[:4]}')
+        if len(problems) > 20:
+            break
+    assert not problems, '\n'.join(problems[:20])
+    return f'zoom {zoom}: scale {scale}, every cell and the border in the palette'
+
+
+# The keys of the DOSBox survey ---------------------------------------------
+
+XDOTOOL_CODES = {
+    'Escape': 'Escape', 'minus': 'Minus', 'equal': 'Equal', 'BackSpace': 'Backspace',
+    'Tab': 'Tab', 'bracketleft': 'BracketLeft', 'bracketright': 'BracketRight',
+    'Return': 'Enter', 'semicolon': 'Semicolon', 'apostrophe': 'Quote', 'grave': 'Backquote',
+    'backslash': 'Backslash', 'comma': 'Comma', 'period': 'Period', 'slash': 'Slash',
+    'space': 'Space', 'KP_Multiply': 'NumpadMultiply', 'KP_Home': 'Numpad7',
+    'KP_Up': 'Numpad8', 'KP_Prior': 'Numpad9', 'KP_Subtract': 'NumpadSubtract',
+    'KP_Left': 'Numpad4', 'KP_Begin': 'Numpad5', 'KP_Right': 'Numpad6', 'KP_Add': 'NumpadAdd',
+    'KP_End': 'Numpad1', 'KP_Down': 'Numpad2', 'KP_Next': 'Numpad3', 'KP_Insert': 'Numpad0',
+    'KP_Delete': 'NumpadDecimal', 'KP_Enter': 'NumpadEnter', 'KP_Divide': 'NumpadDivide',
+    'Insert': 'Insert', 'Delete': 'Delete', 'Home': 'Home', 'End': 'End', 'Prior': 'PageUp',
+    'Next': 'PageDown', 'Up': 'ArrowUp', 'Down': 'ArrowDown', 'Left': 'ArrowLeft',
+    'Right': 'ArrowRight', '94': 'IntlBackslash',
+}
+for _c in 'abcdefghijklmnopqrstuvwxyz':
+    XDOTOOL_CODES[_c] = 'Key' + _c.upper()
+for _c in '0123456789':
+    XDOTOOL_CODES[_c] = 'Digit' + _c
+for _n in range(5, 13):
+    XDOTOOL_CODES[f'F{_n}'] = f'F{_n}'
+
+
+# The presses a browser keeps for itself unless the page is in full screen
+# with the keyboard locked (and F11 it keeps there, to leave full screen).
+FULL_SCREEN_ONLY = {'ctrl+w', 'ctrl+t', 'ctrl+n', 'ctrl+Tab', 'ctrl+Prior', 'ctrl+Next',
+                    'ctrl+KP_Prior', 'ctrl+KP_Next'}
+
+
+def check_survey(b, reference):
+    """Every press of tests/dos/key_survey.sh, as the physical keys a browser
+    names, stores in the page what DOSBox's BIOS stored. The presses a
+    browser keeps for itself go in full screen with the keyboard locked, as
+    the page's button takes it."""
+    presses = []
+    with open(reference) as f:
+        for line in f:
+            if line.startswith('#') or not line.strip():
+                continue
+            fields = line.split()
+            press, stored = fields[0], '' if fields[3] == '-' else \
+                f'{int(fields[3], 16)}/{int(fields[4], 16)}'
+            *mods, key = press.split('+')
+            chord = '+'.join([{'shift': 'Shift', 'ctrl': 'Ctrl', 'alt': 'Alt'}[m] for m in mods]
+                             + [XDOTOOL_CODES[key]])
+            presses.append((press, chord, stored))
+    b.open()
+    differences = []
+    for n, (press, chord, stored) in enumerate(presses):
+        before = b.js('return typeahead.buffer()')
+        full_screen = press in FULL_SCREEN_ONLY
+        if full_screen:
+            b.driver.find_element('id', 'full-screen').click()
+            b.wait_until('return !!document.fullscreenElement', 5)
+        b.press(chord)
+        b.settle()
+        if full_screen:
+            b.js('return document.exitFullscreen()')
+            b.wait_until('return !document.fullscreenElement', 5)
+        after = b.js('return typeahead.buffer()')
+        got = queued([before[TAIL], 0, after[TAIL], 0] + after[SLOTS:])
+        if got != stored:
+            differences.append(f'{press} ({chord}): DOSBox {stored or "-"}, page {got or "-"}')
+        if n % 12 == 11:  # F1 empties the buffer before it fills
+            b.press('F1')
+            b.settle()
+    assert not differences, '\n'.join(differences)
+    return f'{len(presses)} presses as DOSBox stored them'
+
+
+def check_no_keyboard_notice(b):
+    b.open()
+    assert b.js("return document.getElementById('no-keyboard').hidden"), 'notice at once'
+    b.cdp('Input.dispatchKeyEvent', {'type': 'keyDown', 'code': '', 'key': 'a',
+                                     'windowsVirtualKeyCode': 229, 'text': 'a'})
+    b.wait_until("return !document.getElementById('no-keyboard').hidden", 5)
+    b.settle()
+    assert queued(b.js('return typeahead.buffer()')) == '', 'a key without a code was stored'
+    return 'a key without a position shows the notice and stores nothing'
+
+
+def check_idle(b, seconds=3.0):
+    """An idle page does not spin: the renderer processes, the program's
+    worker among them, use a small part of the time."""
+    b.open()
+    b.type('idle')
+    b.settle()
+    time.sleep(0.5)
+    before = b.renderer_threads()
+    time.sleep(seconds)
+    used = sum(browser.cpu_used(before, b.renderer_threads()).values())
+    assert used < seconds / 4, f'the renderers used {used:.2f} s of CPU in {seconds} s idle'
+    return f'renderers used {used:.3f} s of CPU in {seconds:.0f} s idle'
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--replay', required=True)
+    parser.add_argument('--golden', required=True)
+    parser.add_argument('--reference')
+    parser.add_argument('--only', nargs='*')
+    parser.add_argument('--keep', action='store_true')
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix='typeahead-web-')
+    b = browser.Browser(args.page)
+    checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
+                                                            args.golden, work))
+              for name, case in SCREEN_CASES.items()]
+    checks += [('pixels at zoom 1', lambda: check_pixels(b, 1)),
+               ('pixels at zoom 2', lambda: check_pixels(b, 2)),
+               ('no physical keyboard', lambda: check_no_keyboard_notice(b)),
+               ('idle', lambda: check_idle(b))]
+    if args.reference:
+        checks.append(('the DOSBox survey', lambda: check_survey(b, args.reference)))
+    passed = failed = 0
+    start = time.monotonic()
+    try:
+        for name, check in checks:
+            if args.only and name not in args.only:
+                continue
+            t = time.monotonic()
+            try:
+                note = check()
+                passed += 1
+                print(f'ok   {name} ({time.monotonic() - t:.1f} s){": " + note if note else ""}',
+                      flush=True)
+            except Exception as e:  # noqa: BLE001 - every failure is reported
+                failed += 1
+                print(f'FAIL {name}: {e}', flush=True)
+                if not isinstance(e, AssertionError):
+                    traceback.print_exc()
+    finally:
+        b.close()
+        if failed == 0 and not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print(f'the runs are kept in {work}')
+    print(f'browser suite: {time.monotonic() - start:.0f} s')
+    print(f'{passed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,135 @@
+// The page's program on the host's simulated PC, with the page played from
+// scripts: what goes to the page, when, and what a command leaves.
+#include <gtest/gtest.h>
+
+#include "platform/bios_data_area.h"
+#include "scripted_page.h"
+#include "support/pc_harness.h"
+
+namespace ta::test {
+namespace {
+
+EventGroup press(MakeCode make, bool grey = false) {
+  return {{keyDownWord(make, grey)}, {keyUpWord(make, grey)}};
+}
+
+EventGroup join(std::initializer_list<EventGroup> groups) {
+  EventGroup all;
+  for (const EventGroup& g : groups) all.insert(all.end(), g.begin(), g.end());
+  return all;
+}
+
+// The stored keys from head to tail, as "character/scan" words.
+std::string queued(const PageView& v) {
+  std::string s;
+  const auto at = [&](uint16_t address) { return v.buffer[address - kHeadAddress]; };
+  for (uint8_t o = at(kHeadAddress); o != at(kTailAddress); o = nextRingOffset(o)) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(at(addressOf(o))) + "/" + std::to_string(at(addressOf(o + 1)));
+  }
+  return s;
+}
+
+std::string text(const PageView& v, int row) {
+  std::string s;
+  for (int c = 0; c < kScreenColumns; ++c)
+    s += static_cast<char>(v.screen[(row - 1) * kScreenColumns + c].character);
+  return rightTrimmed(s);
+}
+
+TEST(PageProgram, StartsOnTheLiveDisplayAndShowsEachKey) {
+  const auto views = playPage({{}, press(M::A), press(M::B)});
+  ASSERT_EQ(views.size(), 3u);
+  EXPECT_EQ(queued(views[0]), "");
+  EXPECT_EQ(queued(views[2]), "97/30 98/48");
+  EXPECT_EQ(text(views[2], 4).substr(0, 35), "Buffer contains  2 characters   HLT");
+  EXPECT_FALSE(views[2].ended);
+  EXPECT_FALSE(views[2].cursorShown);
+}
+
+TEST(PageProgram, KeysBeforeTheStartAreTypedAheadAndF1AmongThemIsAKeystroke) {
+  const auto views = playPage({join({press(M::X), press(M::F1)})});
+  EXPECT_EQ(queued(views[0]), "120/45 0/59");
+}
+
+// A key that stores nothing and changes nothing on the screen costs the
+// page no frame.
+TEST(PageProgram, NoScreenForKeysThatChangeNothing) {
+  const auto views = playPage({{}, press(M::LeftShift), press(M::Ctrl, true), press(M::A)});
+  EXPECT_EQ(views[2].screensShown, views[0].screensShown);
+  EXPECT_GT(views[3].screensShown, views[2].screensShown);
+}
+
+TEST(PageProgram, LockEventsSetTheLockBeforeTheKey) {
+  const auto views = playPage({{},
+                               join({{{lockWord(kNumLockOn, true)}}, press(M::Up)}),
+                               join({{{lockWord(kNumLockOn, false)}}, press(M::Up)})});
+  EXPECT_EQ(queued(views[2]), "56/72 0/72");
+}
+
+struct EndCase {
+  const char* what;
+  EventGroup keys;
+  MakeCode command;
+  const char* firstLine;
+  const char* left;  // the queued keys' text
+};
+
+TEST(PageProgram, F2AndF3EndWithTheirMessageAndTheKeysLeftQueued) {
+  const EndCase cases[] = {
+      {"F2 with keys", join({press(M::D), press(M::I), press(M::R), press(M::Enter)}), M::F2,
+       "Executing Keyboard Buffer...", "dir<Enter>"},
+      {"F2 with none", {}, M::F2, "Executing Keyboard Buffer...", ""},
+      {"F3 empties the buffer", join({press(M::D), press(M::Up)}), M::F3, "Have a nice day!", ""},
+  };
+  for (const EndCase& c : cases) {
+    const auto views = playPage({{}, c.keys, press(c.command)});
+    const PageView& end = views.back();
+    EXPECT_TRUE(end.ended) << c.what;
+    EXPECT_EQ(end.status, 0) << c.what;
+    EXPECT_EQ(text(end, 1), c.firstLine) << c.what;
+    EXPECT_EQ(end.keys, c.left) << c.what;
+    EXPECT_TRUE(end.cursorShown) << c.what;
+    EXPECT_EQ(end.cursorRow, 4) << c.what;
+  }
+}
+
+// After the end the keys go nowhere until the page asks for a new start,
+// which is a fresh PC at the start slot.
+TEST(PageProgram, RestartIsAFreshStartAndDropsTheKeysBeforeIt) {
+  const auto views =
+      playPage({{}, press(M::A), press(M::F3), press(M::B), {{restartWord()}}, press(M::C)}, 14);
+  EXPECT_TRUE(views[3].ended);
+  EXPECT_FALSE(views[4].ended);
+  EXPECT_EQ(queued(views[4]), "");
+  EXPECT_EQ(views[4].buffer[0], slotOffset(14));
+  EXPECT_EQ(queued(views[5]), "99/46");
+  EXPECT_EQ(text(views[5], 1).substr(0, 30), "Buffer head is at 1080 / &H438");
+}
+
+// A command key that comes while the program is busy drawing cuts in there
+// and leaves what it leaves when it comes to the waiting program.
+TEST(PageProgram, ACommandDuringARefreshEndsAsAtTheWait) {
+  const EventGroup burst = join({press(M::Q), press(M::W), press(M::E), press(M::R)});
+  for (MakeCode command : {M::F1, M::F4}) {
+    const auto atWait = playPage({{}, burst, press(command), press(M::Z)});
+    for (int delay : {1, 5, 20, 60, 150, 300}) {
+      EventGroup cutting = burst;
+      EventGroup key = press(command);
+      key[0].delay = delay;
+      cutting.insert(cutting.end(), key.begin(), key.end());
+      const auto busy = playPage({{}, cutting, press(M::Z)});
+      SCOPED_TRACE(::testing::Message()
+                   << "make code " << int(codeOf(command)) << ", delay " << delay);
+      // It cut in: the burst's own screen never reached the page.
+      EXPECT_EQ(busy[1].screensShown, atWait[2].screensShown - 1);
+      EXPECT_EQ(describeDifferences(atWait[2].screen, busy[1].screen, "at the wait", "busy"), "");
+      EXPECT_EQ(busy[1].border, atWait[2].border);
+      EXPECT_EQ(describeDifferences(atWait[3].screen, busy[2].screen, "at the wait", "busy"), "");
+      EXPECT_EQ(busy[2].buffer, atWait[3].buffer);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ta::test
