@@ -19,7 +19,13 @@ WORK=$(mktemp -d)
 SOCKET="typeahead-e2e-$$-$SCENARIO"
 cleanup() {
   tmux -L "$SOCKET" kill-server 2>/dev/null || true
-  rm -rf "$WORK"
+  # A shell in the pane may still be writing its history into WORK as it
+  # goes; the scenario's result stands either way.
+  for _ in 1 2 3 4 5; do
+    rm -rf "$WORK" 2>/dev/null && break
+    sleep 0.2
+  done
+  return 0
 }
 trap cleanup EXIT
 
