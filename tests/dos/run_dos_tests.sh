@@ -5,7 +5,11 @@
 # the shell makes), never from DOSBox's exit code, and every wait is for a
 # file or a process with a deadline, never a fixed sleep.
 #
-# usage: run_dos_tests.sh <dir with TATEST.COM and PCSTATE.COM> <dos_replay> [case...]
+# The shipped TYPEAHD.COM, as it comes out of TYPEAHD.ZIP, runs too: it
+# writes no files, so SCRDUMP.COM records the screen it leaves and KEYIN.COM
+# queues keys that it must leave alone.
+#
+# usage: run_dos_tests.sh <dir with TATEST.COM, TYPEAHD.COM and the tools> <dos_replay> [case...]
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +19,8 @@ shift 2
 conf=$here/dosbox.conf
 cases_dir=$here/cases
 golden_help=$here/../golden/help.txt
+# The version TYPEAHD /? must name: the project's.
+version=$(sed -n 's/^project(typeahead VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 
 # Generous limits: the suite must hold on a loaded two-core machine.
 wait_limit=${TA_DOS_WAIT:-60}      # seconds for one screen, file or exit
@@ -77,7 +83,7 @@ start_x() {
 start_run() {
   run=$work/$1
   mkdir -p "$run"
-  cp "$com_dir/TATEST.COM" "$com_dir/PCSTATE.COM" "$com_dir/SETMODE.COM" "$run/"
+  copy_programs
   next_screen=0
   SDL_AUDIODRIVER=dummy timeout -k 5 "$dosbox_limit" dosbox -conf "$conf" \
     -c "mount c $run" -c "c:" -c "${2:-rem}" -c "PCSTATE BEFORE.BIN" -c "TATEST" \
@@ -88,6 +94,45 @@ start_run() {
   [ -n "$window" ] || { note "no DOSBox window"; return 1; }
   wait_until "$wait_limit" xdotool windowfocus --sync "$window" || { note "no focus"; return 1; }
   wait_screen || return 1
+}
+
+copy_programs() {
+  local program
+  for program in TATEST PCSTATE SETMODE SCRDUMP KEYIN TYPEAHD; do
+    [ ! -e "$com_dir/$program.COM" ] || cp "$com_dir/$program.COM" "$run/"
+  done
+}
+
+# start_batch <name> <command...>: DOSBox in a fresh directory running the
+# commands from a batch file (DOSBox takes only a few commands of its own
+# command line), then the shell's prompt; ready once its window has the
+# focus.
+start_batch() {
+  run=$work/$1
+  shift
+  mkdir -p "$run"
+  copy_programs
+  [ -e "$run/TYPEAHD.COM" ] || { note "no TYPEAHD.COM from the zip in $com_dir"; return 1; }
+  printf '%s\r\n' "$@" >"$run/TEST.BAT"
+  SDL_AUDIODRIVER=dummy timeout -k 5 "$dosbox_limit" dosbox -conf "$conf" \
+    -c "mount c $run" -c "c:" -c "TEST" >"$run/dosbox.log" 2>&1 &
+  dosbox_pid=$!
+  window=$(timeout -k 5 "$wait_limit" xdotool search --sync --onlyvisible --name DOSBox | head -n1)
+  [ -n "$window" ] || { note "no DOSBox window"; return 1; }
+  wait_until "$wait_limit" xdotool windowfocus --sync "$window" || { note "no focus"; return 1; }
+}
+
+# DOSBox names the program it runs in its window's title.
+running_program() { xdotool getwindowname "$window" 2>/dev/null | grep -q "Program: *$1\$"; }
+
+# screen_text <dump>: the 80x25 characters of a screen dump, one row a line.
+screen_text() {
+  od -An -v -tu1 -w2 "$run/$1" | awk '{printf "%c", ($1 >= 32 && $1 < 127) ? $1 : 63}' | fold -w80
+}
+
+# Every line of a text ends in CR LF.
+crlf_lines() {
+  [ -s "$1" ] && ! LC_ALL=C grep -qv $'\r$' "$1" && [ "$(tail -c1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ]
 }
 
 screen_name() { printf 'S%03d.SCR' "$1"; }
@@ -309,8 +354,80 @@ check_stack_after_f1() {
     note "stack after each F1: ${depths[*]}"
 }
 
+# The TYPEAHD.COM of the zip, as a user starts it: a key, then F3, and the
+# screen it leaves says goodbye; the buffer is empty and the vectors are
+# back.
+case_shipped_f3() {
+  start_batch shipped_f3 "PCSTATE BEFORE.BIN" "TYPEAHD" "SCRDUMP END.SCR" "PCSTATE AFTER.BIN" || return
+  # DOSBox names the program as DOS loads it, and reads X events only
+  # between its slices of 20,000 cycles, so a key sent once the title shows
+  # comes at least one slice later: far more than the program needs to take
+  # over INT 9, which it does before it draws anything.
+  wait_until "$wait_limit" running_program TYPEAHD || { note "TYPEAHD never ran"; return; }
+  xdotool key a F3 || { note "xdotool could not press a, F3"; return; }
+  if ! wait_until "$wait_limit" has_file AFTER.BIN; then
+    note "TYPEAHD did not end after F3"
+    return
+  fi
+  local row1
+  row1=$(screen_text END.SCR | head -n1)
+  [ "${row1%"${row1##*[! ]}"}" = "Have a nice day!" ] || note "row 1 after F3 is '$row1'"
+  [ -z "$(queued_after)" ] || note "left in the buffer: $(queued_after)"
+  [ "$(bytes BEFORE.BIN 0 12)" = "$(bytes AFTER.BIN 0 12)" ] ||
+    note "vectors $(bytes BEFORE.BIN 0 12) before, $(bytes AFTER.BIN 0 12) after"
+}
+
+# The command line, one run per row: arguments | exit code | the file its
+# standard output goes to | text that file holds | text on the screen. The
+# keys KEYIN queues first ("exit" and Enter) must still be there for the
+# shell afterwards, so DOSBox quits at the end.
+argument_cases() {
+  cat <<CASES
+/?|0|USAGE.TXT|TYPEAHD $version: a live view|
+ /? |0|SPACED.TXT|TYPEAHD /?    show this text|
+/x|2|BADX.TXT||TYPEAHD: unknown argument: /x
+foo bar|2|BADFOO.TXT||TYPEAHD: unknown argument: foo bar
+/?/?|2|BADQQ.TXT||TYPEAHD: unknown argument: /?/?
+CASES
+}
+
+case_arguments() {
+  local commands=("KEYIN exit~" "PCSTATE BEFORE.BIN") n=0 args code out text shown
+  while IFS='|' read -r args code out text shown; do
+    n=$((n + 1))
+    # SCRDUMP sets the exit code anew, so it comes after the tests of it.
+    commands+=("CLS" "TYPEAHD $args > $out" "IF ERRORLEVEL 1 MD R${n}L1" "IF ERRORLEVEL 2 MD R${n}L2"
+               "IF ERRORLEVEL 3 MD R${n}L3" "SCRDUMP R$n.SCR")
+  done < <(argument_cases)
+  commands+=("PCSTATE AFTER.BIN")
+  start_batch arguments "${commands[@]}" || return
+  wait_until "$wait_limit" has_file AFTER.BIN || { note "the batch never ended"; return; }
+  [ -n "$version" ] || note "no version found in CMakeLists.txt"
+  local levels level
+  n=0
+  while IFS='|' read -r args code out text shown; do
+    n=$((n + 1))
+    levels=0
+    for level in 1 2 3; do has_name "R${n}L$level" && levels=$level; done
+    [ "$levels" = "$code" ] || note "TYPEAHD $args: exit code $levels, not $code"
+    if [ -n "$text" ]; then
+      grep -qF -- "$text" "$run/$out" || note "TYPEAHD $args: no '$text' in its output"
+      crlf_lines "$run/$out" || note "TYPEAHD $args: its output has lines without CR LF"
+    else
+      [ ! -s "$run/$out" ] || note "TYPEAHD $args: wrote to its standard output: $(cat "$run/$out")"
+    fi
+    [ -z "$shown" ] || screen_text "R$n.SCR" | grep -qF -- "$shown" ||
+      note "TYPEAHD $args: no '$shown' on the screen"
+  done < <(argument_cases)
+  [ "$(bytes BEFORE.BIN 0 48)" = "$(bytes AFTER.BIN 0 48)" ] ||
+    note "vectors or buffer changed: $(bytes BEFORE.BIN 0 48) before, $(bytes AFTER.BIN 0 48) after"
+  [ "$(byte BEFORE.BIN 50)" = "$(byte AFTER.BIN 50)" ] || note "video mode changed"
+  [ "$(queued_after)" = "6500 7800 6900 7400 0d1c" ] || note "left in the buffer: $(queued_after)"
+  wait_until "$wait_limit" dosbox_gone || note "DOSBox did not quit: the shell never read the queued exit"
+}
+
 all_cases=(f2_exit f2_dir f3_quit shift_f2 ctrl_f2 alt_f2 f4_help f1_restart grey_keys other_mode
-           differential)
+           differential shipped_f3 arguments)
 
 # --- the run ----------------------------------------------------------------
 

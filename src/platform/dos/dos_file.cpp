@@ -24,6 +24,10 @@ bool renameFile(const char* from, const char* to) {
 
 }  // namespace
 
+bool writeToHandle(uint16_t handle, const void* data, uint16_t length) {
+  return dosCall(0x4000, handle, length, data) == length;
+}
+
 bool writeWholeFile(const char* name, const void* data, uint16_t length) {
   const int32_t handle = dosCall(0x3C00, 0, 0, kScratchName);  // create, normal attributes
   if (handle < 0) return false;

@@ -1,6 +1,7 @@
 // TYPEAHD.COM: the program on a real PC under DOS. The platform starts, then
 // the same program as on every other target.
 #include "control/command_dispatch.h"
+#include "platform/dos/dos_arguments.h"
 #include "platform/dos/dos_hooks.h"
 #include "platform/dos/dos_keyboard.h"
 #include "platform/dos/dos_video.h"
@@ -18,6 +19,7 @@ ta::dos::DosHooks hooks{video};
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
+  ta::dos::handleCommandLine();
   ta::dos::probeStart();
   video.rememberStartState();
   functionKeys.reset();

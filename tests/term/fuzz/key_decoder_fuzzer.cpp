@@ -24,6 +24,8 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
   for (const InputEvent& e : events) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
+      case InputEvent::Kind::kKeyDown:
+      case InputEvent::Kind::kKeyUp:
         check(e.makeCode != ta::MakeCode::None && e.makeCode <= ta::kHighestMakeCode);
         check((e.modifiers & ~(ta::sim::kShift | ta::sim::kCtrl | ta::sim::kAlt)) == 0);
         break;
@@ -33,6 +35,7 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
       case InputEvent::Kind::kCtrlBreak:
       case InputEvent::Kind::kRefused:
       case InputEvent::Kind::kKittyAnswer:
+      case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
         break;
       default:

@@ -1,0 +1,102 @@
+# Writes the Debian changelog of a native package from CHANGELOG.md: one
+# entry per dated section ("## 1.2.3 - 2026-12-20"), newest first, in the
+# format dpkg-parsechangelog reads. Undated sections (Unreleased) are left
+# out: no package carries their version yet.
+#
+# cmake -DCHANGELOG=<CHANGELOG.md> -DOUTPUT=<file> -DPACKAGE=<name>
+#       -DMAINTAINER=<"Name <address>"> -P debian_changelog.cmake
+
+foreach(variable CHANGELOG OUTPUT PACKAGE MAINTAINER)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "debian_changelog.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+# The day's number since 1970-01-01, by the proleptic Gregorian calendar.
+function(days_since_epoch year month day out)
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR shifted "${month} + 9")
+  else()
+    math(EXPR shifted "${month} - 3")
+  endif()
+  math(EXPR era "${year} / 400")
+  math(EXPR yearOfEra "${year} - ${era} * 400")
+  math(EXPR dayOfYear "(153 * ${shifted} + 2) / 5 + ${day} - 1")
+  math(EXPR dayOfEra "${yearOfEra} * 365 + ${yearOfEra} / 4 - ${yearOfEra} / 100 + ${dayOfYear}")
+  math(EXPR days "${era} * 146097 + ${dayOfEra} - 719468")
+  set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
+# The RFC 5322 date dpkg wants, midnight UTC of the release day; string()
+# formats any moment given as SOURCE_DATE_EPOCH.
+function(rfc_date isoDate out)
+  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" matched "${isoDate}")
+  if(NOT matched)
+    message(FATAL_ERROR "${CHANGELOG}: '${isoDate}' is not a date as YYYY-MM-DD")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(month ${CMAKE_MATCH_2})
+  set(day ${CMAKE_MATCH_3})
+  string(REGEX REPLACE "^0" "" month "${month}")
+  string(REGEX REPLACE "^0" "" day "${day}")
+  days_since_epoch(${year} ${month} ${day} days)
+  math(EXPR seconds "${days} * 86400")
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+  string(TIMESTAMP formatted "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  set(${out} "${formatted}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS ${CHANGELOG} lines ENCODING UTF-8)
+set(result "")
+set(inEntry FALSE)
+set(entryText "")
+set(entryTrailer "")
+
+macro(finish_entry)
+  if(inEntry)
+    string(REGEX REPLACE "\n+$" "\n" entryText "${entryText}")
+    string(APPEND result "${entryText}\n${entryTrailer}\n")
+    set(inEntry FALSE)
+  endif()
+endmacro()
+
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ")
+    finish_entry()
+    if(line MATCHES "^## ([0-9][^ ]*) - ([0-9-]+)$")
+      if(NOT result STREQUAL "")
+        string(APPEND result "\n")
+      endif()
+      set(version ${CMAKE_MATCH_1})
+      rfc_date(${CMAKE_MATCH_2} date)
+      set(entryText "${PACKAGE} (${version}) unstable; urgency=medium\n\n")
+      set(entryTrailer " -- ${MAINTAINER}  ${date}")
+      set(inEntry TRUE)
+    endif()
+  elseif(NOT inEntry)
+    # The title and the introduction above the first section.
+  elseif(line MATCHES "^### (.*)$")
+    string(APPEND entryText "  ${CMAKE_MATCH_1}:\n")
+  elseif(line MATCHES "^- (.*)$")
+    string(APPEND entryText "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  (.*)$")
+    string(APPEND entryText "    ${CMAKE_MATCH_1}\n")
+  elseif(line STREQUAL "")
+    # One blank line between groups, none doubled, none after the entry's
+    # first line (which ends in one already) or a group's name.
+    if(NOT entryText MATCHES "(\n\n|:\n)$")
+      string(APPEND entryText "\n")
+    endif()
+  else()
+    string(APPEND entryText "  ${line}\n")
+  endif()
+endforeach()
+finish_entry()
+
+if(result STREQUAL "")
+  message(FATAL_ERROR "${CHANGELOG} has no dated section such as '## 1.0.0 - 2026-12-20'")
+endif()
+file(WRITE ${OUTPUT} "${result}")
