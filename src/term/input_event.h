@@ -17,15 +17,15 @@ enum LockBits : uint8_t {
 
 struct InputEvent {
   enum class Kind : uint8_t {
-    kKey,             // a whole press, with the Shift/Ctrl/Alt held (ta::sim::Modifier bits)
-    kKeyDown,         // a key went down, or repeats while held: a terminal reporting releases
-    kKeyUp,           // ... and came up
-    kCharacter,       // a character with no key of its own: the Alt + numeric pad entry
-    kCtrlBreak,       // Ctrl-Pause
-    kRefused,         // a character code page 437 does not have: the PC would beep
-    kKittyAnswer,     // the terminal speaks the kitty keyboard protocol
-    kVersionAnswer,   // the terminal's name and version (KeyDecoder::terminalVersion)
-    kDeviceAnswer,    // primary device attributes: the terminal has answered everything before
+    kKey,            // a whole press, with the Shift/Ctrl/Alt held (ta::sim::Modifier bits)
+    kKeyDown,        // a key went down, or repeats while held: a terminal reporting releases
+    kKeyUp,          // ... and came up
+    kCharacter,      // a character with no key of its own: the Alt + numeric pad entry
+    kCtrlBreak,      // Ctrl-Pause
+    kRefused,        // a character code page 437 does not have: the PC would beep
+    kKittyAnswer,    // the terminal speaks the kitty keyboard protocol
+    kVersionAnswer,  // the terminal's name and version (KeyDecoder::terminalVersion)
+    kDeviceAnswer,   // primary device attributes: the terminal has answered everything before
   };
   Kind kind;
   MakeCode makeCode = MakeCode::None;

@@ -421,8 +421,9 @@ void KeyDecoder::emitKeyEvent(PcKey key, uint8_t modifiers, uint32_t event, uint
   }
   // The key as it is; what Shift, Ctrl and Alt do with it is the keyboard's
   // business, which follows them key by key.
-  out.push_back(event == kReleaseEvent ? InputEvent::up(key.makeCode, modifiers, key.grey, locks)
-                                       : InputEvent::down(key.makeCode, modifiers, key.grey, locks));
+  out.push_back(event == kReleaseEvent
+                    ? InputEvent::up(key.makeCode, modifiers, key.grey, locks)
+                    : InputEvent::down(key.makeCode, modifiers, key.grey, locks));
 }
 
 void KeyDecoder::emitKittyCode(uint8_t modifiers, uint32_t event, uint8_t locks,

@@ -44,9 +44,9 @@ struct termios gSaved;
 volatile sig_atomic_t gSavedValid = 0;
 volatile sig_atomic_t gRawInput = 0;       // our termios is set
 volatile sig_atomic_t gScreenEntered = 0;  // the alternate screen and what goes with it
-volatile sig_atomic_t gKeysOn = 0;  // the key reporting asked for is on
-volatile sig_atomic_t gLeftForStop = 0;  // a SIGTSTP of ours gave the terminal back
-volatile sig_atomic_t gCutShort = 0;     // a write stopped in the middle
+volatile sig_atomic_t gKeysOn = 0;         // the key reporting asked for is on
+volatile sig_atomic_t gLeftForStop = 0;    // a SIGTSTP of ours gave the terminal back
+volatile sig_atomic_t gCutShort = 0;       // a write stopped in the middle
 volatile sig_atomic_t gTerminate = 0;
 volatile sig_atomic_t gSuspend = 0;
 volatile sig_atomic_t gResumed = 0;

@@ -166,8 +166,6 @@ int golden(const std::string& goldenPath, const std::string& dumpPath) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "replay") return replay(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "golden") return golden(argv[2], argv[3]);
-  std::fprintf(stderr,
-               "usage: %s replay <keys> <run dir> | golden <golden> <dump>\n",
-               argv[0]);
+  std::fprintf(stderr, "usage: %s replay <keys> <run dir> | golden <golden> <dump>\n", argv[0]);
   return 2;
 }
