@@ -71,7 +71,17 @@ void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
     if (session_.wait(left) == TerminalSession::Wake::kInput) readInput(pc);
     if (session_.signalsPending()) handleSignals();
   }
+  answersAwaited_ = true;
+  reconsiderReporting();
+}
+
+// The answers say what the terminal can do. One that comes after the
+// start's wait (a slow link, a loaded machine) still counts: what it
+// offers goes on when it comes.
+void TerminalDriver::reconsiderReporting() {
+  if (!answersAwaited_ || reporting_ != KeyReporting::kDefault) return;
   reporting_ = chooseKeyReporting(kittyAnswered_, decoder_.terminalVersion());
+  if (reporting_ == KeyReporting::kDefault) return;
   session_.turnOnKeyReporting(modesFor(reporting_));
   decoder_.setReporting(reporting_);
 }
@@ -163,8 +173,10 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
         break;
       case InputEvent::Kind::kKittyAnswer:
         kittyAnswered_ = true;
+        reconsiderReporting();
         break;
       case InputEvent::Kind::kVersionAnswer:
+        reconsiderReporting();
         break;
       case InputEvent::Kind::kDeviceAnswer:
         deviceAnswered_ = true;

@@ -29,7 +29,8 @@ class TerminalDriver final : public ta::sim::SimDriver {
   void takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
   // Waits a little for the terminal's answers to the start-up queries,
   // pressing any keys that come meanwhile, and turns on the best key
-  // reporting the answers say the terminal has.
+  // reporting the answers say the terminal has (or will say: an answer
+  // that comes later is acted on when it comes).
   void awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs);
   // Brings the terminal up to date with the simulated screen.
   void flush(ta::sim::SimulatedPc& pc);
@@ -61,6 +62,9 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // Alt + numeric pad entry from a terminal that reports no releases: it
   // ends at the next other key or after a pause.
   bool altEntryEnds(ta::sim::SimulatedPc& pc);
+  // Turns on the best key reporting the answers so far say the terminal
+  // has, once the start's wait is over; never anything twice.
+  void reconsiderReporting();
   int waitLeft() const;
   void handleSignals();
 
@@ -78,6 +82,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   size_t eventsAt_ = 0;
   bool deviceAnswered_ = false;
   bool kittyAnswered_ = false;
+  bool answersAwaited_ = false;
   KeyReporting reporting_ = KeyReporting::kDefault;
   bool altEntryOpen_ = false;
   timespec lastInput_ = {};

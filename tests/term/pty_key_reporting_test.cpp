@@ -148,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// A terminal whose answers come after the start's wait (a slow link) is
+// still given its best reporting, once they come; the keys typed before
+// then count, and the terminal is left as found.
+TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
+  for (Profile profile : {kKitty, kXterm}) {
+    SCOPED_TRACE(profile.name);
+    profile.options.lateAnswersMs = 500;
+    PtyTerminal term(profile.options);
+    ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    EXPECT_EQ(term.output().find(profile.on), std::string::npos) << "on before the answers";
+    term.type("\t");
+    ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
+    ASSERT_TRUE(term.waitFor([&] { return term.output().find(profile.on) != std::string::npos; }))
+        << "never turned on";
+    term.type(profile.f3);
+    ASSERT_NE(term.waitForExit(), -1) << term.screenText();
+    expectLeftAsFound(term.output(), profile, 1);
+  }
+}
+
 // Types the bytes, and waits for the program to count `count` keys.
 void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
   term.type(bytes);

@@ -114,6 +114,11 @@ void PtyTerminal::pump(int timeoutMs) {
     if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
     return;
   }
+  typeLateAnswers();
+  if (!lateAnswers_.empty()) {
+    const long untilLate = lateAnswersAt_ - nowMs();
+    if (untilLate < timeoutMs) timeoutMs = untilLate > 0 ? static_cast<int>(untilLate) : 0;
+  }
   struct pollfd p = {master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) > 0) {
     char buffer[8192];
@@ -137,14 +142,27 @@ void PtyTerminal::answerQueries() {
     const size_t versionQuery =
         options_.version != nullptr ? output_.find("\x1b[>q", queriesAnswered_) : std::string::npos;
     if (kittyQuery == std::string::npos && versionQuery == std::string::npos) return;
+    std::string answer;
     if (kittyQuery < versionQuery) {
       queriesAnswered_ = kittyQuery + 4;
-      type("\x1b[?0u");
+      answer = "\x1b[?0u";
     } else {
       queriesAnswered_ = versionQuery + 4;
-      type(std::string("\x1bP>|") + options_.version + "\x1b\\");
+      answer = std::string("\x1bP>|") + options_.version + "\x1b\\";
+    }
+    if (options_.lateAnswersMs > 0) {
+      lateAnswers_ += answer;
+      lateAnswersAt_ = nowMs() + options_.lateAnswersMs;
+    } else {
+      type(answer);
     }
   }
+}
+
+void PtyTerminal::typeLateAnswers() {
+  if (lateAnswers_.empty() || nowMs() < lateAnswersAt_) return;
+  type(lateAnswers_);
+  lateAnswers_.clear();
 }
 
 bool PtyTerminal::waitFor(const std::function<bool()>& condition, int deadlineMs) {

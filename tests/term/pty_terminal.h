@@ -25,6 +25,9 @@ class PtyTerminal {
     // The name and version to answer XTVERSION with, as "XTerm(379)", or
     // no answer.
     const char* version = nullptr;
+    // Those two answers come this long after the device attributes, as
+    // from a terminal at the end of a slow link; 0 for at once.
+    int lateAnswersMs = 0;
   };
 
   explicit PtyTerminal(const Options& options);
@@ -60,6 +63,7 @@ class PtyTerminal {
  private:
   void pump(int timeoutMs);
   void answerQueries();
+  void typeLateAnswers();
 
   Options options_;
   VTerm* vt_ = nullptr;
@@ -70,6 +74,8 @@ class PtyTerminal {
   bool exited_ = false;
   std::string output_;
   size_t queriesAnswered_ = 0;
+  std::string lateAnswers_;
+  long lateAnswersAt_ = 0;
   bool reading_ = true;
 };
 

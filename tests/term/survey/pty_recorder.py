@@ -12,8 +12,9 @@ usage: pty_recorder.py CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
 Control commands, one a line, each answered with one JSON line:
   state OFFSET  the bytes sent since OFFSET (hex), their total count, the
                 seconds since the last byte came, the 25 screen rows as the
-                last whole frame left them, and typeahead's exit status once
-                it has ended
+                last whole frame left them, which key reporting typeahead
+                has turned on ("kitty", "xterm" or none), and typeahead's
+                exit status once it has ended
   quit          ends the recorder (and typeahead, if still running)
 """
 import ctypes
@@ -38,6 +39,8 @@ PR_SET_PDEATHSIG = 1
 # half drawn.
 BEGIN_FRAME = b"\x1b[?2026h"
 END_FRAME = b"\x1b[?2026l"
+# What typeahead sends to turn on each terminal's key reporting.
+REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m"}
 
 
 def start_program(argv):
@@ -82,6 +85,7 @@ class Recorder:
         self.in_frame = False
         self.shown = self.screen.display
         self.tail = b""  # the end of the output so far, for a marker cut in two
+        self.reporting = None
         self.log = open(log_path, "w", buffering=1)
         self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.server.bind(control_path)
@@ -115,7 +119,10 @@ class Recorder:
         begin, end = seen.rfind(BEGIN_FRAME), seen.rfind(END_FRAME)
         if begin != end:
             self.in_frame = begin > end
-        self.tail = seen[-len(BEGIN_FRAME):]
+        for name, on in REPORTING_ON.items():
+            if self.reporting is None and on in seen:
+                self.reporting = name
+        self.tail = seen[-16:]
         if not self.in_frame:
             self.shown = self.screen.display
         write_all(1, data)
@@ -139,6 +146,7 @@ class Recorder:
                 "input": self.sent[offset:].hex(),
                 "quiet": None if self.last_input is None else now - self.last_input,
                 "screen": self.shown,
+                "reporting": self.reporting,
                 "exited": self.exit_status,
             }
         if words[0] == "quit":

@@ -291,6 +291,10 @@ class State:
         self.quiet = answer["quiet"]
         self.screen = Screen(answer["screen"])
         self.exited = answer["exited"]
+        self.reporting = answer["reporting"]
+
+# The key reporting typeahead must turn on in each.
+REPORTING = {"xterm": "xterm", "kitty": "kitty", "st": None}
 
 
 class Session:
@@ -324,6 +328,11 @@ class Session:
         self.replies = self.control.makefile("r")
         wait_for("typeahead to be ready", lambda: READY_TEXT in self.state().screen.text(),
                  START_LIMIT)
+        # A terminal slow to answer (a loaded machine) gets its reporting
+        # once it has: the presses wait for it.
+        if REPORTING[terminal]:
+            wait_for("typeahead to turn on %s's key reporting" % terminal,
+                     lambda: self.state().reporting == REPORTING[terminal], START_LIMIT)
         self.window = wait_for("the terminal's window", self.find_window, START_LIMIT)
         self.xdotool("windowfocus", "--sync", self.window)
 
