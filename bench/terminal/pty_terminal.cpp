@@ -23,10 +23,11 @@ namespace {
 
 constexpr const char* kMarkerBytes[PtyTerminal::kMarkers] = {
     "\x1b[?2026l", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?25l",
-    "\x1b[?25h",   "\x1b[>1u",    "\x1b[<u",     "\x1b[c",
+    "\x1b[?25h",   "\x1b[>15u",   "\x1b[<u",     "\x1b[c",
 };
 // A VT220-class answer, as xterm gives it.
 constexpr char kDeviceAnswer[] = "\x1b[?62;22c";
+constexpr char kKittyAnswer[] = "\x1b[?0u";
 
 int msLeft(Clock::time_point deadline) {
   const auto left =
@@ -36,7 +37,8 @@ int msLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const std::string& binary, int columns, int rows) {
+PtyTerminal::PtyTerminal(const std::string& binary, int columns, int rows, bool kitty)
+    : kitty_(kitty) {
   struct winsize size = {};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
@@ -94,7 +96,9 @@ void PtyTerminal::consume(const char* bytes, size_t n) {
   }
   if (!answeredDeviceAttributes_ && markers_[kDeviceQuery].count > 0) {
     answeredDeviceAttributes_ = true;
-    const ssize_t ignored = ::write(master_, kDeviceAnswer, sizeof kDeviceAnswer - 1);
+    // kitty answers its own query first, as it comes first.
+    const std::string answer = std::string(kitty_ ? kKittyAnswer : "") + kDeviceAnswer;
+    const ssize_t ignored = ::write(master_, answer.data(), answer.size());
     (void)ignored;
   }
   const size_t keep = 16;

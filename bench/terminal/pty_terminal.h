@@ -1,8 +1,8 @@
 // The real typeahead binary in a pseudo-terminal, seen from the terminal's
 // side: what it writes comes back from the master, what we write to the
 // master is typed. Plays the part of a terminal just far enough: answers
-// the device attributes query the program sends at start (and not the
-// kitty query, as xterm would not), and knows where a frame ends, since the
+// the device attributes query the program sends at start (and the kitty
+// query only when it plays kitty), and knows where a frame ends, since the
 // renderer wraps every frame in synchronized output.
 #pragma once
 #include <stddef.h>
@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 class PtyTerminal {
  public:
-  PtyTerminal(const std::string& binary, int columns, int rows);
+  PtyTerminal(const std::string& binary, int columns, int rows, bool kitty = false);
   ~PtyTerminal();
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -98,6 +98,7 @@ class PtyTerminal {
   std::string tail_;  // the last few bytes, for markers cut between reads
   uint64_t bytesRead_ = 0;
   MarkerSeen markers_[kMarkers];
+  bool kitty_ = false;
   bool answeredDeviceAttributes_ = false;
   termios initialModes_ = {};
   bool closed_ = false;

@@ -114,8 +114,13 @@ struct Decoded {
   bool f4WithoutLetter = false;  // an F4 followed by something else
 };
 
+// A key pressed: whole, or going down (repeats too) where releases come.
+bool isPress(const term::InputEvent& e) {
+  return e.kind == term::InputEvent::Kind::kKey || e.kind == term::InputEvent::Kind::kKeyDown;
+}
+
 bool isLetter(const term::InputEvent& e) {
-  return e.kind == term::InputEvent::Kind::kKey && e.modifiers == 0 &&
+  return isPress(e) && e.modifiers == 0 &&
          ((e.makeCode >= M::Q && e.makeCode <= M::P) ||
           (e.makeCode >= M::A && e.makeCode <= M::L) || (e.makeCode >= M::Z && e.makeCode <= M::M));
 }
@@ -126,7 +131,7 @@ Decoded decode(term::KeyDecoder& decoder, const std::string& piece) {
   Decoded d;
   for (size_t i = 0; i < events.size(); ++i) {
     const term::InputEvent& e = events[i];
-    if (e.kind != term::InputEvent::Kind::kKey) continue;
+    if (!isPress(e)) continue;
     ++d.keys;
     if (e.makeCode == M::F1) ++d.f1;
     if (e.makeCode == M::F2 || e.makeCode == M::F3) ++d.f2OrF3;
@@ -142,11 +147,12 @@ Decoded decode(term::KeyDecoder& decoder, const std::string& piece) {
 
 }  // namespace
 
-StressInput makeStressInput(size_t length, uint32_t seed) {
+StressInput makeStressInput(size_t length, uint32_t seed, bool kitty) {
   StressInput in;
   in.bytes.reserve(length + 16);
   Pieces pieces(seed);
   term::KeyDecoder decoder;
+  decoder.setReporting(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault);
   while (in.bytes.size() < length) {
     std::string piece = pieces.any();
     if (in.bytes.size() + piece.size() > length) piece.resize(length - in.bytes.size());
@@ -172,8 +178,7 @@ StressInput makeStressInput(size_t length, uint32_t seed) {
   std::vector<term::InputEvent> events;
   decoder.expire(events);
   for (const term::InputEvent& e : events)
-    if (e.kind == term::InputEvent::Kind::kKey && (e.makeCode == M::F2 || e.makeCode == M::F3))
-      ++in.f2OrF3;
+    if (isPress(e) && (e.makeCode == M::F2 || e.makeCode == M::F3)) ++in.f2OrF3;
   return in;
 }
 

@@ -3,7 +3,9 @@
 // in their various encodings, with a key after every F4 so the help screen
 // is left again. Nothing in it reads as F2 or F3 (so the run does not end
 // early): every piece is checked with the program's own key decoder, in
-// the state the pieces before it left, and redrawn if it would.
+// the state the pieces before it left, and redrawn if it would; with
+// `kitty`, as the program decodes once the kitty keyboard protocol is on
+// (where CSI Q is F2, and keys go down and up).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -21,6 +23,6 @@ struct StressInput {
   uint32_t f2OrF3 = 0;  // always 0; kept to be checked
 };
 
-StressInput makeStressInput(size_t length, uint32_t seed);
+StressInput makeStressInput(size_t length, uint32_t seed, bool kitty = false);
 
 }  // namespace ta::bench

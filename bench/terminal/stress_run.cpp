@@ -4,7 +4,9 @@
 // at the end is what it was after the first thousand bytes, it left the
 // terminal as it found it, and it exited with status 0.
 //
-// usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB]
+// usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB] [--kitty]
+// --kitty plays a terminal with the kitty keyboard protocol, so the stream
+// is read as keys going down and up.
 // --rss-slack allows the memory at the end to exceed the warm-up figure by
 // that much (buffers that reach their full size only under a long stream
 // are no leak; the bounded CTest run allows for them); -1 only reports it,
@@ -49,26 +51,35 @@ bool sameModes(const termios& a, const termios& b) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr,
-            "usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB]\n");
+            "usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB] "
+            "[--kitty]\n");
     return 2;
   }
   size_t length = 1'000'000;
   uint32_t seed = 1;
   long rssSlackKiB = 0;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  bool kitty = false;
+  for (int i = 2; i < argc; ++i) {
+    if (strcmp(argv[i], "--kitty") == 0) {
+      kitty = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
     if (strcmp(argv[i], "--bytes") == 0) length = strtoull(argv[i + 1], nullptr, 10);
     if (strcmp(argv[i], "--rss-slack") == 0) rssSlackKiB = strtol(argv[i + 1], nullptr, 10);
     if (strcmp(argv[i], "--seed") == 0)
       seed = static_cast<uint32_t>(strtoul(argv[i + 1], nullptr, 10));
+    ++i;
   }
   if (length < kWarmUpBytes) length = kWarmUpBytes;
 
-  const StressInput in = makeStressInput(length, seed);
-  printf("input: %zu bytes (seed %u), %u keys decoded, %u F1, %u F4, %u F2 or F3\n",
-         in.bytes.size(), seed, in.keys, in.f1, in.f4, in.f2OrF3);
+  const StressInput in = makeStressInput(length, seed, kitty);
+  printf("input: %zu bytes (seed %u%s), %u keys decoded, %u F1, %u F4, %u F2 or F3\n",
+         in.bytes.size(), seed, kitty ? ", as the kitty protocol reads it" : "", in.keys, in.f1,
+         in.f4, in.f2OrF3);
   check(in.f2OrF3 == 0, "the input holds no F2 or F3");
 
-  PtyTerminal t(argv[1], 80, 25);
+  PtyTerminal t(argv[1], 80, 25, kitty);
   if (!t.waitForFrameAfter(0, kFirstFrameTimeoutMs)) {
     check(false, "the program drew its first frame");
     return 1;

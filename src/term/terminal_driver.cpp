@@ -12,6 +12,9 @@ using ta::sim::kCtrl;
 using ta::sim::kShift;
 using M = MakeCode;
 
+// The terminal's answers to the start-up queries count this long after
+// them, however long the start waited.
+constexpr int kLateAnswerMs = 5000;
 // A lone ESC is the Esc key once this long has passed without the rest of
 // a sequence.
 constexpr int kEscapeWaitMs = 50;
@@ -21,6 +24,8 @@ constexpr int kAltEntryPauseMs = 1000;
 // How often a busy program looks at the terminal: often enough that a key
 // cuts in long before a person could tell, rarely enough to cost nothing.
 constexpr uint64_t kStepsPerInputCheck = 256;
+// The most the end takes of what is still coming from the terminal.
+constexpr size_t kKeysLeftBytes = 16 * 4096;
 // Room for the events one byte can give: a sequence it cuts off, and itself.
 constexpr size_t kEventRoom = 8;
 
@@ -63,24 +68,28 @@ void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsE
 }
 
 void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  clock_gettime(CLOCK_MONOTONIC, &queriesSent_);
+  listening_ = true;
   while (!deviceAnswered_) {
-    const int left = timeoutMs - msSince(start);
+    const int left = timeoutMs - msSince(queriesSent_);
     if (left <= 0) break;
     if (session_.wait(left) == TerminalSession::Wake::kInput) readInput(pc);
     if (session_.signalsPending()) handleSignals();
   }
   answersAwaited_ = true;
-  reconsiderReporting();
+  chooseReporting();
 }
 
 // The answers say what the terminal can do. One that comes after the
 // start's wait (a slow link, a loaded machine) still counts: what it
 // offers goes on when it comes.
 void TerminalDriver::reconsiderReporting() {
-  if (!answersAwaited_ || reporting_ != KeyReporting::kDefault) return;
-  reporting_ = chooseKeyReporting(kittyAnswered_, decoder_.terminalVersion());
+  if (!answersAwaited_ || !listening_ || reporting_ != KeyReporting::kDefault) return;
+  chooseReporting();
+}
+
+void TerminalDriver::chooseReporting() {
+  reporting_ = chooseKeyReporting(kittyAnswered_, terminalVersion_);
   if (reporting_ == KeyReporting::kDefault) return;
   session_.turnOnKeyReporting(modesFor(reporting_));
   decoder_.setReporting(reporting_);
@@ -96,12 +105,17 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
 }
 
 std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
+  // What the terminal holds now, which the kernel keeps to a few KiB: a
+  // stream still coming in (a paste, a flood) is typed after the hand-back,
+  // and stays the next reader's in the order it comes.
+  size_t budget = kKeysLeftBytes;
   for (;;) {
     decoder_.feed(unread_ + unreadAt_, unreadEnd_ - unreadAt_, events_);
     unreadAt_ = unreadEnd_ = 0;
-    if (!session_.inputPending()) break;
-    unreadEnd_ = session_.read(unread_, sizeof unread_);
+    if (budget == 0 || !session_.inputPending()) break;
+    unreadEnd_ = session_.read(unread_, budget < sizeof unread_ ? budget : sizeof unread_);
     if (unreadEnd_ == 0) break;
+    budget -= unreadEnd_;
   }
   decoder_.expire(events_);
   std::vector<Keystroke> keys;
@@ -172,14 +186,20 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
         ++bells;
         break;
       case InputEvent::Kind::kKittyAnswer:
-        kittyAnswered_ = true;
-        reconsiderReporting();
-        break;
       case InputEvent::Kind::kVersionAnswer:
+        // An answer only while one is due: the same bytes at other times
+        // were typed or pasted.
+        if (listening_ && msSince(queriesSent_) > kLateAnswerMs) listening_ = false;
+        if (!listening_) break;
+        if (e.kind == InputEvent::Kind::kKittyAnswer)
+          kittyAnswered_ = true;
+        else
+          terminalVersion_ = decoder_.terminalVersion();
         reconsiderReporting();
         break;
       case InputEvent::Kind::kDeviceAnswer:
         deviceAnswered_ = true;
+        listening_ = false;  // a terminal answers in order: this came last
         break;
     }
     // The program takes a command up at its next step; what was typed after

@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sim/simulated_pc.h"
@@ -63,8 +64,10 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // ends at the next other key or after a pause.
   bool altEntryEnds(ta::sim::SimulatedPc& pc);
   // Turns on the best key reporting the answers so far say the terminal
-  // has, once the start's wait is over; never anything twice.
+  // has; after the start's wait, only while answers may still come, and
+  // never anything twice.
   void reconsiderReporting();
+  void chooseReporting();
   int waitLeft() const;
   void handleSignals();
 
@@ -81,10 +84,15 @@ class TerminalDriver final : public ta::sim::SimDriver {
   std::vector<InputEvent> events_;
   size_t eventsAt_ = 0;
   bool deviceAnswered_ = false;
+  // From the start-up queries to the device attributes' answer, which a
+  // terminal sends after the others: what comes then is an answer.
+  bool listening_ = false;
   bool kittyAnswered_ = false;
+  std::string terminalVersion_;
   bool answersAwaited_ = false;
   KeyReporting reporting_ = KeyReporting::kDefault;
   bool altEntryOpen_ = false;
+  timespec queriesSent_ = {};
   timespec lastInput_ = {};
   timespec lastAltDigit_ = {};
   uint32_t beepsRung_ = 0;

@@ -169,6 +169,20 @@ TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
   }
 }
 
+// The same bytes typed or pasted once the terminal has answered are no
+// answer: nothing is turned on, and CSI P stays Delete.
+TEST(LateAnswers, LookalikesTypedLaterChangeNothing) {
+  PtyTerminal term(kLegacy.options);
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  term.type("\x1b[?1u\x1bP>|XTerm(379)\x1b\\\x1b[P");
+  ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
+  EXPECT_NE(term.row(7).find("224  83"), std::string::npos) << term.row(7);
+  term.type(kLegacy.f3);
+  ASSERT_NE(term.waitForExit(), -1) << term.screenText();
+  expectLeftAsFound(term.output(), kLegacy, 0);
+}
+
 // Types the bytes, and waits for the program to count `count` keys.
 void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
   term.type(bytes);

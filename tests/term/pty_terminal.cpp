@@ -22,7 +22,7 @@ long nowMs() {
   return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-// The emulator's own answers (device attributes) go back to the program.
+// Writes all the bytes to the program, as typed or as the terminal answers.
 void forward(const char* bytes, size_t length, void* user) {
   const int fd = *static_cast<int*>(user);
   while (length > 0) {
@@ -40,7 +40,12 @@ PtyTerminal::PtyTerminal(const Options& options) : options_(options) {
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
-  vterm_output_set_callback(vt_, forward, &master_);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* bytes, size_t length, void* user) {
+        static_cast<PtyTerminal*>(user)->answer(std::string(bytes, length));
+      },
+      this);
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -150,13 +155,17 @@ void PtyTerminal::answerQueries() {
       queriesAnswered_ = versionQuery + 4;
       answer = std::string("\x1bP>|") + options_.version + "\x1b\\";
     }
-    if (options_.lateAnswersMs > 0) {
-      lateAnswers_ += answer;
-      lateAnswersAt_ = nowMs() + options_.lateAnswersMs;
-    } else {
-      type(answer);
-    }
+    this->answer(answer);
   }
+}
+
+void PtyTerminal::answer(const std::string& bytes) {
+  if (options_.lateAnswersMs <= 0) {
+    type(bytes);
+    return;
+  }
+  if (lateAnswers_.empty()) lateAnswersAt_ = nowMs() + options_.lateAnswersMs;
+  lateAnswers_ += bytes;
 }
 
 void PtyTerminal::typeLateAnswers() {

@@ -25,8 +25,9 @@ class PtyTerminal {
     // The name and version to answer XTVERSION with, as "XTerm(379)", or
     // no answer.
     const char* version = nullptr;
-    // Those two answers come this long after the device attributes, as
-    // from a terminal at the end of a slow link; 0 for at once.
+    // Every answer (those two and the device attributes) comes this long
+    // after the query, as from a terminal at the end of a slow link; 0 for
+    // at once.
     int lateAnswersMs = 0;
   };
 
@@ -63,6 +64,7 @@ class PtyTerminal {
  private:
   void pump(int timeoutMs);
   void answerQueries();
+  void answer(const std::string& bytes);
   void typeLateAnswers();
 
   Options options_;
