@@ -5,6 +5,7 @@
 // (1 byte) and the cursor shape, start line then end line (2 bytes).
 #include <stdint.h>
 
+#include "command_tail.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/real_mode.h"
 
@@ -15,24 +16,11 @@ constexpr uint16_t kBufferBytes = 36;
 uint8_t record[kVectorBytes + kBufferBytes + 5];
 char fileName[16];
 
-// The command tail at PSP:80h: a length byte, then the text after the name.
-void readFileName() {
-  using ta::dos::farReadByte;
-  const uint16_t psp = ta::dos::codeSegment();
-  const uint8_t length = farReadByte(psp, 0x80);
-  int out = 0;
-  for (int i = 0; i < length && out < 15; ++i) {
-    const char c = static_cast<char>(farReadByte(psp, static_cast<uint16_t>(0x81 + i)));
-    if (c != ' ' && c != '\r') fileName[out++] = c;
-  }
-  fileName[out] = 0;
-}
-
 }  // namespace
 
 extern "C" [[noreturn]] void dosMain() {
   using namespace ta::dos;
-  readFileName();
+  ta::test::readFileName(fileName);
   const uint8_t vectors[3] = {0x09, 0x1B, 0x23};
   for (int v = 0; v < 3; ++v)
     for (int i = 0; i < 4; ++i)
