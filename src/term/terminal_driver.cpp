@@ -304,6 +304,14 @@ void TerminalDriver::handleSignals() {
   }
 }
 
+int TerminalDriver::escapeWaitLeft() const {
+  return kEscapeWaitMs - msSince(lastInput_);
+}
+
+int TerminalDriver::altEntryPauseLeft() const {
+  return kAltEntryPauseMs - msSince(lastAltDigit_);
+}
+
 // The soonest of the lone ESC's wait and the Alt entry's pause, or -1 for
 // none: how long the idle wait may sleep.
 int TerminalDriver::waitLeft() const {
@@ -313,8 +321,8 @@ int TerminalDriver::waitLeft() const {
     left = due && left < ms ? left : ms;
     due = true;
   };
-  if (decoder_.holding()) consider(kEscapeWaitMs - msSince(lastInput_));
-  if (altEntryOpen_) consider(kAltEntryPauseMs - msSince(lastAltDigit_));
+  if (decoder_.holding()) consider(escapeWaitLeft());
+  if (altEntryOpen_) consider(altEntryPauseLeft());
   if (!due) return -1;
   return left > 0 ? left : 0;
 }
@@ -327,9 +335,9 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (backlog()) return;
   if (session_.inputPending())
     readInput(pc);
-  else if (decoder_.holding() && kEscapeWaitMs - msSince(lastInput_) <= 0)
+  else if (decoder_.holding() && escapeWaitLeft() <= 0)
     expireHeld(pc);
-  else if (altEntryOpen_ && kAltEntryPauseMs - msSince(lastAltDigit_) <= 0)
+  else if (altEntryOpen_ && altEntryPauseLeft() <= 0)
     altEntryEnds(pc);
 }
 
@@ -345,10 +353,8 @@ bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
     const TerminalSession::Wake wake = session_.wait(waitLeft());
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;
-    if (decoder_.holding() && kEscapeWaitMs - msSince(lastInput_) <= 0 && expireHeld(pc))
-      return true;
-    if (altEntryOpen_ && kAltEntryPauseMs - msSince(lastAltDigit_) <= 0 && altEntryEnds(pc))
-      return true;
+    if (decoder_.holding() && escapeWaitLeft() <= 0 && expireHeld(pc)) return true;
+    if (altEntryOpen_ && altEntryPauseLeft() <= 0 && altEntryEnds(pc)) return true;
   }
 }
 

@@ -40,8 +40,6 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // keystrokes the PC would store for them.
   std::vector<Keystroke> takeKeysLeft(ta::sim::SimulatedPc& pc);
 
-  KeyReporting keyReporting() const { return reporting_; }
-
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
 
@@ -68,6 +66,10 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // never anything twice.
   void reconsiderReporting();
   void chooseReporting();
+  // How long until a held partial sequence is taken as it stands, and
+  // until an Alt + pad entry ends: 0 or less when due.
+  int escapeWaitLeft() const;
+  int altEntryPauseLeft() const;
   int waitLeft() const;
   void handleSignals();
 
