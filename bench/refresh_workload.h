@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 
 namespace ta::bench {
 

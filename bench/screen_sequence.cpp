@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "control/command_dispatch.h"
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 
 namespace ta::bench {
 

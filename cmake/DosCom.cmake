@@ -10,7 +10,7 @@ else()
   find_program(TA_DOS_CXX NAMES g++)
 endif()
 
-set(TA_DOS_DIR ${PROJECT_SOURCE_DIR}/src/platform/dos)
+set(TA_DOS_DIR ${PROJECT_SOURCE_DIR}/src/dos)
 set(TA_DOS_LINKER_SCRIPT ${TA_DOS_DIR}/com.ld)
 # What every .COM needs: the entry stub, the library functions gcc calls on
 # its own and the DOS file writes of the test tools.

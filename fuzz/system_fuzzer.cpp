@@ -9,7 +9,7 @@
 
 #include "control/command_dispatch.h"
 #include "platform/bios_data_area.h"
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 #include "support/script.h"
 
 namespace {

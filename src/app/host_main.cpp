@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "term/host_program.h"
+#include "app/host_program.h"
 #include "term/shell_integration.h"
 #include "term/terminal_session.h"
 

@@ -1,6 +1,6 @@
 #include "term/cp437.h"
 
-#include "platform/sim/code_page_437.h"
+#include "sim/code_page_437.h"
 
 namespace ta::term {
 

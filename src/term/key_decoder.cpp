@@ -1,6 +1,6 @@
 #include "term/key_decoder.h"
 
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 #include "term/cp437.h"
 #include "term/key_tables.h"
 

@@ -2,7 +2,7 @@
 
 #include "decode/keystroke_text.h"
 #include "platform/function_key_events.h"
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 #include "term/cp437.h"
 #include "term/key_tables.h"
 

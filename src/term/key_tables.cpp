@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 
 namespace ta::term {
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "platform/sim/rgb_palette.h"
+#include "sim/rgb_palette.h"
 
 namespace ta::term {
 

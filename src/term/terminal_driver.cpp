@@ -1,7 +1,7 @@
 #include "term/terminal_driver.h"
 
 #include "platform/bios_data_area.h"
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 
 namespace ta::term {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 #include "term/input_event.h"
 #include "term/key_decoder.h"
 #include "term/key_hand_back.h"

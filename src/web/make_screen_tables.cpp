@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sim/code_page_437.h"
-#include "platform/sim/rgb_palette.h"
+#include "sim/code_page_437.h"
+#include "sim/rgb_palette.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 #include "web/key_event.h"
 
 namespace ta::web {

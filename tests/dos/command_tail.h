@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/dos/real_mode.h"
+#include "dos/real_mode.h"
 
 namespace ta::test {
 

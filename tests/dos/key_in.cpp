@@ -4,7 +4,7 @@
 // the shell for them.
 #include <stdint.h>
 
-#include "platform/dos/real_mode.h"
+#include "dos/real_mode.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 #include "command_tail.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/real_mode.h"
+#include "dos/dos_file.h"
+#include "dos/real_mode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // can start the program in another mode than 80x25 colour text.
 #include <stdint.h>
 
-#include "platform/dos/real_mode.h"
+#include "dos/real_mode.h"
 
 extern "C" [[noreturn]] void dosMain() {
   using namespace ta::dos;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every #include "..." in the source tree points down the layers:
 #
-#   app -> the front ends (term, web) -> the concrete platforms (platform/sim,
-#       platform/dos, ...) -> control -> display -> decode -> buffer -> platform
+#   app -> the front ends (term, web) -> the concrete PCs (sim, dos) ->
+#       control -> display -> decode -> buffer -> platform
 #
 # A file may include its own layer and the layers below it, never one above,
 # and one front end or concrete platform never another of its rank. System
@@ -15,16 +15,16 @@ set -uo pipefail
 src=${1:?usage: check_includes.sh <src dir>}
 
 # The layer of a path below src/, as a rank, and for a front end or a
-# concrete platform its name (which ranks the same as the others of its kind
-# but may not reach them).
+# concrete PC its name (which ranks the same as the others of its kind but
+# may not reach them).
 rank_of() {
   case $1 in
-    platform/*/*) echo 5 ;;
     platform/*) echo 0 ;;
     buffer/*) echo 1 ;;
     decode/*) echo 2 ;;
     display/*) echo 3 ;;
     control/*) echo 4 ;;
+    sim/* | dos/*) echo 5 ;;
     term/* | web/*) echo 6 ;;
     app/*) echo 7 ;;
     *) echo 9 ;;
@@ -32,8 +32,7 @@ rank_of() {
 }
 part_of() {
   case $1 in
-    platform/*/*) local rest=${1#platform/}; echo "${rest%%/*}" ;;
-    term/* | web/*) echo "${1%%/*}" ;;
+    sim/* | dos/* | term/* | web/*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
 }

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 
 namespace ta::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/make_codes.h"
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 #include "support/script.h"
 
 namespace ta::test {

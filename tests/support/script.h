@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 
 namespace ta::test {
 

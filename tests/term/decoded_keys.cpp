@@ -1,6 +1,6 @@
 #include "decoded_keys.h"
 
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 
 namespace ta::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "decoded_keys.h"
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 
 namespace ta::term {
 namespace {

@@ -1,10 +1,10 @@
 #include "scripted_page.h"
 
+#include "app/page_program.h"
 #include "platform/bios_data_area.h"
 #include "platform/jump_point.h"
 #include "web/key_event.h"
 #include "web/page_bridge.h"
-#include "web/page_program.h"
 
 namespace ta::test {
 

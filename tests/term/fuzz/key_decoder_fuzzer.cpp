@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 #include "term/key_decoder.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/dos/dos_arguments.h"
+#include "dos/dos_arguments.h"
 
 #include <stdint.h>
 
-#include "platform/dos/dos_file.h"
-#include "platform/dos/real_mode.h"
+#include "dos/dos_file.h"
+#include "dos/real_mode.h"
 
 namespace ta::dos {
 

@@ -1,9 +1,9 @@
-#include "platform/dos/dos_hooks.h"
+#include "dos/dos_hooks.h"
 
-#include "platform/dos/dos_keyboard.h"
-#include "platform/dos/keyboard_interrupt.h"
-#include "platform/dos/real_mode.h"
-#include "platform/dos/test_probe.h"
+#include "dos/dos_keyboard.h"
+#include "dos/keyboard_interrupt.h"
+#include "dos/real_mode.h"
+#include "dos/test_probe.h"
 
 namespace ta::dos {
 

@@ -2,7 +2,7 @@
 // the interrupt flag around the event state, and the way out.
 #pragma once
 
-#include "platform/dos/dos_video.h"
+#include "dos/dos_video.h"
 #include "platform/platform.h"
 
 namespace ta::dos {

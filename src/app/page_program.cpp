@@ -1,11 +1,11 @@
-#include "web/page_program.h"
+#include "app/page_program.h"
 
 #include <stdint.h>
 
 #include "control/command_dispatch.h"
 #include "decode/keystroke_text.h"
 #include "platform/bios_data_area.h"
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 #include "web/page_bridge.h"
 #include "web/web_driver.h"
 

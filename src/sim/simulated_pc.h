@@ -11,10 +11,10 @@
 #include "platform/jump_point.h"
 #include "platform/keyboard_data_area.h"
 #include "platform/platform.h"
-#include "platform/sim/bios_key_table.h"
-#include "platform/sim/bios_keyboard.h"
 #include "platform/text_console.h"
 #include "platform/video_hardware.h"
+#include "sim/bios_key_table.h"
+#include "sim/bios_keyboard.h"
 
 namespace ta::sim {
 

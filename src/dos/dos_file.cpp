@@ -1,4 +1,4 @@
-#include "platform/dos/dos_file.h"
+#include "dos/dos_file.h"
 
 namespace ta::dos {
 

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "platform/make_codes.h"
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 
 namespace ta::sim {
 

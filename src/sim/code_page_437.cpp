@@ -1,4 +1,4 @@
-#include "platform/sim/code_page_437.h"
+#include "sim/code_page_437.h"
 
 namespace ta::sim {
 

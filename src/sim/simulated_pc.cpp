@@ -1,4 +1,4 @@
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 
 namespace ta::sim {
 

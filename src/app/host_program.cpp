@@ -1,4 +1,4 @@
-#include "term/host_program.h"
+#include "app/host_program.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -9,7 +9,7 @@
 
 #include "control/command_dispatch.h"
 #include "platform/bios_data_area.h"
-#include "platform/sim/simulated_pc.h"
+#include "sim/simulated_pc.h"
 #include "term/exit_screen.h"
 #include "term/key_hand_back.h"
 #include "term/terminal_driver.h"

@@ -1,8 +1,8 @@
-#include "platform/dos/dos_keyboard.h"
+#include "dos/dos_keyboard.h"
 
-#include "platform/dos/keyboard_interrupt.h"
-#include "platform/dos/real_mode.h"
-#include "platform/dos/test_probe.h"
+#include "dos/keyboard_interrupt.h"
+#include "dos/real_mode.h"
+#include "dos/test_probe.h"
 
 namespace ta::dos {
 

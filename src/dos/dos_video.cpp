@@ -1,7 +1,7 @@
-#include "platform/dos/dos_video.h"
+#include "dos/dos_video.h"
 
-#include "platform/dos/real_mode.h"
-#include "platform/dos/test_probe.h"
+#include "dos/real_mode.h"
+#include "dos/test_probe.h"
 
 namespace ta::dos {
 

@@ -1,6 +1,6 @@
-#include "platform/dos/keyboard_interrupt.h"
+#include "dos/keyboard_interrupt.h"
 
-#include "platform/dos/real_mode.h"
+#include "dos/real_mode.h"
 
 // Shared with interrupt_stubs.S.
 extern "C" {

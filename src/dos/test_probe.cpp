@@ -1,8 +1,8 @@
-#include "platform/dos/test_probe.h"
+#include "dos/test_probe.h"
 
 #if defined(TA_DOS_TEST_BUILD)
-#include "platform/dos/dos_file.h"
-#include "platform/dos/real_mode.h"
+#include "dos/dos_file.h"
+#include "dos/real_mode.h"
 #include "platform/idle_rule.h"
 #include "platform/keyboard_data_area.h"
 #include "platform/video_hardware.h"

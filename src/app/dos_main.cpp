@@ -1,12 +1,12 @@
 // TYPEAHD.COM: the program on a real PC under DOS. The platform starts, then
 // the same program as on every other target.
 #include "control/command_dispatch.h"
-#include "platform/dos/dos_arguments.h"
-#include "platform/dos/dos_hooks.h"
-#include "platform/dos/dos_keyboard.h"
-#include "platform/dos/dos_video.h"
-#include "platform/dos/keyboard_interrupt.h"
-#include "platform/dos/test_probe.h"
+#include "dos/dos_arguments.h"
+#include "dos/dos_hooks.h"
+#include "dos/dos_keyboard.h"
+#include "dos/dos_video.h"
+#include "dos/keyboard_interrupt.h"
+#include "dos/test_probe.h"
 #include "platform/platform.h"
 #include "platform/text_console.h"
 

@@ -1,7 +1,7 @@
 // The simulated keyboard as a keyboard talks to it, make code by make code:
 // the shift and lock state, the Alt + numeric pad entry, repeats, the grey
 // keys; and every press of the DOSBox survey stores what DOSBox stored.
-#include "platform/sim/bios_keyboard.h"
+#include "sim/bios_keyboard.h"
 
 #include <gtest/gtest.h>
 

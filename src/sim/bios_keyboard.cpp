@@ -1,4 +1,4 @@
-#include "platform/sim/bios_keyboard.h"
+#include "sim/bios_keyboard.h"
 
 #include "platform/bios_data_area.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sim/bios_key_table.h"
+#include "sim/bios_key_table.h"
 
 namespace ta::sim {
 
