@@ -112,12 +112,12 @@ TEST(GoldenScreen, TheEnhancedKeyboardsKeys) {
   pc.pressKey(M::Home, kNoModifier, kGrey);
   pc.pressKey(M::Del, kNoModifier, kGrey);
   pc.pressKey(M::Up, kCtrl, kGrey);  // 224 141
-  pc.pressKey(M::F12);               //   0 134
+  pc.pressKey(M::F11);               //   0 133
   pc.pressKey(M::F11, kShift);
-  pc.pressKey(M::Tab, kCtrl);
-  pc.pressKey(M::Up, kAlt, kGrey);     //   0 152
-  pc.pressKey(M::Enter, kAlt, kGrey);  //   0 166, the last code
-  pc.pressKey(M::Esc, kAlt);           // 240   1
+  pc.pressKey(M::Slash, kCtrl, kGrey);  //   0 149
+  pc.pressKey(M::Up, kAlt, kGrey);      //   0 152
+  pc.pressKey(M::Enter, kAlt, kGrey);   //   0 166, the last code
+  pc.pressKey(M::Esc, kAlt);            // 240   1
   pc.pressKey(M::LeftBracket, kAlt);
   pc.pressKey(M::Pad5);  // 240  76
   pc.typeCharacter(224);
