@@ -100,9 +100,95 @@ constexpr KeyNameTables buildKeyNames() {
   return t;
 }
 
+// The slot table shows 14 characters of a description: the enhanced
+// keyboard's names fit in them whole.
+constexpr int kShownLength = 14;
+
+// The enhanced keyboard's names, in the original table's families: a
+// function key's name starts at the 8th character after its modifier
+// ("Alt-   F11"), a letter row's key at the 7th ("Alt-  ["), a digit row's
+// at the 8th ("Alt-   `"); cursor, editing and pad keys follow their
+// modifier at once ("Ctrl-Cursor Up", "Alt-Pad +").
+constexpr EnhancedKeyNameTables buildEnhancedKeyNames() {
+  EnhancedKeyNameTables t{};
+  for (Text& name : t.extendedNames) name = kUndefined;
+
+  struct Run {
+    uint8_t first;
+    uint8_t count;
+    Text names[10];
+  };
+  const Run named[] = {
+      {133,
+       8,
+       {"F11", "F12", "Shift- F11", "Shift- F12", "Ctrl-  F11", "Ctrl-  F12", "Alt-   F11",
+        "Alt-   F12"}},
+      {141,
+       10,
+       {"Ctrl-Cursor Up", "Ctrl-Pad -", "Ctrl-Pad 5", "Ctrl-Pad +", "Ctrl-Cursor Dn", "Ctrl-Ins",
+        "Ctrl-Del", "Ctrl-Tab", "Ctrl-Pad /", "Ctrl-Pad *"}},
+      {151, 3, {"Alt-Home", "Alt-Cursor Up", "Alt-Pg Up"}},
+      {155, 1, {"Alt-Cursor Lt"}},
+      {157, 1, {"Alt-Cursor Rt"}},
+      {159,
+       8,
+       {"Alt-End", "Alt-Cursor Dn", "Alt-Pg Dn", "Alt-Ins", "Alt-Del", "Alt-Pad /", "Alt-Tab",
+        "Alt-Pad Enter"}},
+  };
+  for (const Run& run : named)
+    for (int k = 0; k < run.count; ++k)
+      t.extendedNames[run.first - kFirstEnhancedCode + k] = run.names[k];
+
+  const MarkedKeyName marked[] = {
+      {1, "Alt-Esc"},    {14, "Alt-Backspace"}, {26, "Alt-  ["}, {27, "Alt-  ]"},
+      {28, "Alt-Enter"}, {39, "Alt-  ;"},       {40, "Alt-  '"}, {41, "Alt-   `"},
+      {43, "Alt-  \\"},  {51, "Alt-  ,"},       {52, "Alt-  ."}, {53, "Alt-  /"},
+      {55, "Alt-Pad *"}, {74, "Alt-Pad -"},     {76, "Pad 5"},   {78, "Alt-Pad +"},
+  };
+  static_assert(sizeof marked / sizeof marked[0] == sizeof t.markedNames / sizeof t.markedNames[0]);
+  for (int k = 0; k < static_cast<int>(sizeof marked / sizeof marked[0]); ++k)
+    t.markedNames[k] = marked[k];
+
+  return t;
+}
+
+constexpr int namedCount(const EnhancedKeyNameTables& t) {
+  int named = 0;
+  for (const Text& name : t.extendedNames)
+    if (!(name == kUndefined)) ++named;
+  return named;
+}
+
+constexpr bool allShownWhole(const EnhancedKeyNameTables& t) {
+  for (const Text& name : t.extendedNames)
+    if (!(name == kUndefined) && name.length > kShownLength) return false;
+  for (const MarkedKeyName& m : t.markedNames)
+    if (m.name.length > kShownLength) return false;
+  return true;
+}
+
+// The lookup stops at the first code above the one it looks for; 0 is never
+// one of them (0xF0 before 0 is a character).
+constexpr bool markedCodesRise(const EnhancedKeyNameTables& t) {
+  int last = 0;
+  for (const MarkedKeyName& m : t.markedNames) {
+    if (m.code <= last || m.name.length == 0) return false;
+    last = m.code;
+  }
+  return true;
+}
+
 }  // namespace
 
 constinit const KeyNameTables keyNames = buildKeyNames();
+constinit const EnhancedKeyNameTables enhancedKeyNames = buildEnhancedKeyNames();
+
+// Alt with a grey cursor key stores its make code + 80; in that run 154, 156
+// and 158 would be the pad's -, 5 and +, which Alt stores after 0xF0 or not
+// at all, so no key produces them.
+static_assert(namedCount(buildEnhancedKeyNames()) == 31);
+static_assert(allShownWhole(buildEnhancedKeyNames()));
+static_assert(markedCodesRise(buildEnhancedKeyNames()));
 
 // Nothing left to do at run time: the tables are in the program image, whole,
 // before the first instruction runs. A command that cuts into the start-up
@@ -110,8 +196,18 @@ constinit const KeyNameTables keyNames = buildKeyNames();
 void loadKeyNames() {}
 
 Text extendedName(uint8_t code) {
-  if (code > 132) return kUndefined;
-  return keyNames.extendedNames[code];
+  if (code < kFirstEnhancedCode) return keyNames.extendedNames[code];
+  if (code <= kLastEnhancedCode) return enhancedKeyNames.extendedNames[code - kFirstEnhancedCode];
+  return kUndefined;
+}
+
+Text keyWithoutCharacterName(uint8_t firstByte, uint8_t secondByte) {
+  if (firstByte != 0xF0) return extendedName(secondByte);
+  for (const MarkedKeyName& m : enhancedKeyNames.markedNames) {
+    if (m.code == secondByte) return m.name;
+    if (m.code > secondByte) break;
+  }
+  return kUndefined;
 }
 
 }  // namespace ta

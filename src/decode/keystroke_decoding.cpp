@@ -52,16 +52,19 @@ KeystrokeInfo decodeKeystroke(int slot) {
   KeystrokeInfo k;
   k.firstByte = readByte(addressOf(off));
   k.secondByte = readByte(addressOf(off + 1));
-  k.glyph = glyphForByte(k.firstByte);
+  k.glyph = glyphForSlot(k.firstByte, k.secondByte);
+  // An enhanced BIOS's markers 0xE0 and 0xF0 make a key without character
+  // as 0 does: the grey Up is the cursor key, not the character 224.
+  const bool extended = isKeyWithoutCharacter(k.firstByte, k.secondByte);
 
   if (k.firstByte > 31) k.keyType = "Standard";
   if (k.firstByte < 32) k.keyType = "Control";
-  if (k.firstByte == 0) k.keyType = "Extended";
+  if (extended) k.keyType = "Extended";
 
   k.description = "-- Undefined --";
   if (k.firstByte > 31) k.description = standardDescription(k.firstByte);
   if (k.firstByte > 0 && k.firstByte < 32) k.description = keyNames.controlNames[k.firstByte];
-  if (k.firstByte == 0) k.description = extendedName(k.secondByte);
+  if (extended) k.description = keyWithoutCharacterName(k.firstByte, k.secondByte);
 
   k.status = rank > 0 ? Text("Queued") : Text("Inactive");
 

@@ -46,7 +46,7 @@ KeystrokeText describeKeystroke(uint8_t character, uint8_t scan) {
       w.add("<Ctrl-Break>");
       return out;
     }
-    const Text name = extendedName(scan);
+    const Text name = keyWithoutCharacterName(character, scan);
     if (name == Text("-- Undefined --"))
       w.add("<extended ").addNumber(scan).add('>');
     else

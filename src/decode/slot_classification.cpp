@@ -2,6 +2,7 @@
 
 #include "buffer/buffer_state.h"
 #include "decode/decode_state.h"
+#include "decode/key_names.h"
 #include "platform/platform.h"
 
 namespace ta {
@@ -27,6 +28,11 @@ uint8_t glyphForByte(uint8_t b) {
   return glyph;
 }
 
+uint8_t glyphForSlot(uint8_t firstByte, uint8_t secondByte) {
+  if (isKeyWithoutCharacter(firstByte, secondByte)) return kExtendedGlyph;
+  return glyphForByte(firstByte);
+}
+
 void classifySlots() {
   const BufferPointers& p = bufferState.pointers;
   for (int i = 1; i <= kSlotCount; ++i) {
@@ -37,7 +43,8 @@ void classifySlots() {
     if (bufferState.relativePosition[i] == 0) s.slotColor = kInactiveColor;
     if (p.tail == off) s.slotColor = kTailSlotColor;
 
-    s.windowGlyph = glyphForByte(readByte(addressOf(off)));
+    const uint8_t first = readByte(addressOf(off));
+    s.windowGlyph = glyphForSlot(first, readByte(addressOf(off + 1)));
 
     s.marker = ' ';
     if (p.head == off) s.marker = 'H';

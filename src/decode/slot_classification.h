@@ -7,7 +7,7 @@ namespace ta {
 
 struct SlotState {
   int16_t slotColor;    // 10 queued, 3 inactive, 13 the tail slot
-  uint8_t windowGlyph;  // glyphForByte of the slot's first byte
+  uint8_t windowGlyph;  // glyphForSlot of the slot's two bytes
   uint8_t marker;       // ' ', 'H', 'L' or 'T'
 };
 
@@ -18,8 +18,12 @@ constexpr int16_t kTailSlotColor = 13;
 // the rest as themselves.
 uint8_t glyphForByte(uint8_t b);
 
-// Reads each slot's first byte now, against the pointers and ranks of the
-// last snapshot.
+// How a slot shows: by its first byte, and as the small square 254 whenever
+// it holds a key that yields no character (the grey keys' 0xE0 among them).
+uint8_t glyphForSlot(uint8_t firstByte, uint8_t secondByte);
+
+// Reads each slot's bytes now, against the pointers and ranks of the last
+// snapshot.
 void classifySlots();
 
 // Slot number 1-16; any other number gives a blank state.

@@ -41,7 +41,8 @@ inline const std::string kExpectedControlNames[32] = {
     "US - Cur down",
 };
 
-// The 98 named extended codes; every other code reads "-- Undefined --".
+// The 98 named extended codes of the original keyboard; every other code
+// up to 132 reads "-- Undefined --".
 inline const std::map<int, std::string> kExpectedExtendedNames = {
     {0, "Ctrl-Break"},
     {3, "NUL - null char"},

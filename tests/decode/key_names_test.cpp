@@ -19,11 +19,24 @@ TEST(KeyNames, EveryControlName) {
     EXPECT_EQ(str(keyNames.controlNames[c]), kExpectedControlNames[c]) << "code " << c;
 }
 
-TEST(KeyNames, EveryExtendedNameAndTheDefaultBeyond132) {
-  for (int e = 0; e <= 132; ++e)
+TEST(KeyNames, EveryExtendedNameOfTheOriginalKeyboard) {
+  for (int e = 0; e <= 132; ++e) {
     EXPECT_EQ(str(keyNames.extendedNames[e]), expectedExtendedName(e)) << "code " << e;
-  for (int e = 0; e <= 255; ++e)
     EXPECT_EQ(str(extendedName(static_cast<uint8_t>(e))), expectedExtendedName(e)) << "code " << e;
+  }
+}
+
+// The enhanced keyboard's codes go on from 133 to 166, with three gaps no
+// key fills (Alt with the pad's -, 5 and +); beyond 166 nothing is named.
+TEST(KeyNames, TheEnhancedCodesAbove132) {
+  for (int e = 133; e <= 255; ++e) {
+    const std::string name = str(extendedName(static_cast<uint8_t>(e)));
+    const bool gap = e == 154 || e == 156 || e == 158 || e > 166;
+    EXPECT_EQ(name == kUndefinedName, gap) << "code " << e << ": " << name;
+    EXPECT_LE(name.size(), gap ? kUndefinedName.size() : 14u) << "code " << e << ": " << name;
+  }
+  EXPECT_EQ(str(extendedName(133)), "F11");
+  EXPECT_EQ(str(extendedName(166)), "Alt-Pad Enter");
 }
 
 TEST(KeyNames, NinetyEightNamedAndTheListedCodesUndefined) {
@@ -51,6 +64,11 @@ TEST(KeyNames, ModifierPaddingAndTheLongestTextsKept) {
   EXPECT_EQ(keyNames.extendedNames[94].at(7), 'F');
   EXPECT_EQ(keyNames.extendedNames[104].at(7), 'F');
   EXPECT_EQ(keyNames.extendedNames[120].at(7), '1');
+  // F11 and F12 keep the function keys' columns.
+  for (int e : {135, 136, 137, 138, 139, 140}) {
+    EXPECT_EQ(extendedName(static_cast<uint8_t>(e)).length, 10) << e;
+    EXPECT_EQ(extendedName(static_cast<uint8_t>(e)).at(7), 'F') << e;
+  }
   EXPECT_EQ(keyNames.controlNames[13].length, 20);
   EXPECT_NE(str(keyNames.controlNames[0]), str(keyNames.extendedNames[3]));
 }

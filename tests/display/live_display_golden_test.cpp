@@ -92,12 +92,37 @@ TEST(GoldenScreen, FullAtTheRingStart) {
   pc.pressKey(M::F6, kShift);
   pc.pressKey(M::Q, kAlt);
   pc.pressKey(M::Home);
-  pc.pressKey(M::F11);           // extended code 133, beyond the names
+  pc.pressKey(M::F11);           // extended code 133, the enhanced keyboard's
   pc.pressKey(M::Right, kCtrl);  // "Ctrl-Cursor Right", cut to 14
   pc.pressKey(M::Z);
   ASSERT_EQ(pc.beeps(), 1u);
   runWholeProgram(pc);
   EXPECT_TRUE(matchesGolden(pc, "full_ring_start"));
+}
+
+// The enhanced keyboard's keys, as its BIOS stores them: grey keys after
+// 0xE0 (the pad's twin keeps 0), the codes above 132, and the keys only the
+// extended read hands out after 0xF0; each shows as the key it is, with its
+// bytes as stored. The character 224 typed on the pad stays a character.
+TEST(GoldenScreen, TheEnhancedKeyboardsKeys) {
+  constexpr bool kGrey = true;
+  SimulatedPc pc;
+  pc.pressKey(M::Up, kNoModifier, kGrey);  // 224  72
+  pc.pressKey(M::Up);                      //   0  72, the pad's
+  pc.pressKey(M::Home, kNoModifier, kGrey);
+  pc.pressKey(M::Del, kNoModifier, kGrey);
+  pc.pressKey(M::Up, kCtrl, kGrey);  // 224 141
+  pc.pressKey(M::F11);               //   0 133
+  pc.pressKey(M::F11, kShift);
+  pc.pressKey(M::Slash, kCtrl, kGrey);  //   0 149
+  pc.pressKey(M::Up, kAlt, kGrey);      //   0 152
+  pc.pressKey(M::Enter, kAlt, kGrey);   //   0 166, the last code
+  pc.pressKey(M::Esc, kAlt);            // 240   1
+  pc.pressKey(M::LeftBracket, kAlt);
+  pc.pressKey(M::Pad5);  // 240  76
+  pc.typeCharacter(224);
+  runWholeProgram(pc);
+  EXPECT_TRUE(matchesGolden(pc, "enhanced_keys"));
 }
 
 // Head on slot 6; the fifteen keys wrap round to slot 4 and the tail stops

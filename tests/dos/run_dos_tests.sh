@@ -305,16 +305,36 @@ case_f1_restart() {
   check_replay f1_restart.keys
 }
 
-# The grey cursor keys reach the buffer as 0xE0 and their scan code, which
-# is what the display then shows; the pad keys with Num Lock off store 0.
-# The simulated PC has the older keyboard without them, so no replay here.
+# The grey cursor keys reach the buffer as 0xE0 and their scan code, F11
+# as 0 and 133, Alt-Esc as 0xF0 and 1; each row shows the bytes as stored
+# and names the key, with the small square in the Chr column and in the
+# window. The keys file cannot tell a grey key from its pad twin, so no
+# replay here.
 case_grey_keys() {
   start_run grey_keys && press_keys grey_keys.keys || return
-  # Screens: 0 start, 1-3 after the three keys; K003 holds all three.
-  local head slots
-  head=$(byte "$(buffer_name 3)" 0)
-  slots=$(bytes "$(buffer_name 3)" $((head - 26)) 6)
-  [ "$slots" = "e048e04be053" ] || note "grey keys stored as $slots"
+  # Screens: 0 start, 1-5 after the five keys; K005 and S005 hold all five.
+  local dump head offset row text n=0 expected slots=""
+  dump=$(screen_name 5)
+  head=$(byte "$(buffer_name 5)" 0)
+  while IFS= read -r expected; do
+    offset=$((head + 2 * n))
+    [ "$offset" -gt 60 ] && offset=$((offset - 32))
+    n=$((n + 1))
+    slots+=$(bytes "$(buffer_name 5)" $((offset - 26)) 2)
+    row=$(((offset - 30) / 2 + 7))
+    text=$(screen_text "$dump" | sed -n "${row}p")
+    [ "${text:21:46}" = "$expected" ] || note "row $row reads '${text:21:46}', not '$expected'"
+    [ "$(byte "$dump" $((((row - 1) * 80 + 31) * 2)))" = 254 ] || note "row $row: Chr is no square"
+    [ "$(byte "$dump" $(((80 + 32 + (offset - 30) / 2) * 2)))" = 254 ] ||
+      note "key $n: no square in the window"
+  done <<'ROWS'
+224  72   ?   Extended  Cursor up       Queued
+224  75   ?   Extended  Cursor left     Queued
+224  83   ?   Extended  Del             Queued
+  0 133   ?   Extended  F11             Queued
+240   1   ?   Extended  Alt-Esc         Queued
+ROWS
+  [ "$slots" = "e048e04be0530085f001" ] || note "keys stored as $slots"
   check_exit_screen "Have a nice day!"
 }
 

@@ -131,7 +131,10 @@ TEST(KeyHandBack, ReadableNames) {
       {1, 30, "<Ctrl-A>"},    {8, 35, "<Ctrl-H>"},
       {130, 0, "\xc3\xa9"},   {0, 59, "<F1>"},
       {0, 84, "<Shift-F1>"},  {0, 33, "<Alt-F>"},
-      {0, 0, "<Ctrl-Break>"}, {0, 133, "<extended 133>"},
+      {0, 0, "<Ctrl-Break>"}, {0, 154, "<extended 154>"},
+      {0, 133, "<F11>"},      {224, 72, "<Cursor up>"},
+      {240, 1, "<Alt-Esc>"},  {240, 26, "<Alt-[>"},
+      {240, 76, "<Pad 5>"},   {224, 0, "\xce\xb1"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(describeKeystroke(c.character, c.scan), c.text)

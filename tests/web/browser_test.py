@@ -144,6 +144,16 @@ SCREEN_CASES = {
     'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',
                                                  'NumpadDivide', 'Ctrl+ArrowLeft']]
                       + [settle(), expect_queued('224/72 224/71 224/82 13/224 47/224 224/115')]),
+    # The golden screen's keys: each grey key, code above 132 and key stored
+    # after 0xF0 named as the key it is, the character 224 typed on the pad.
+    "the enhanced keyboard's keys": (1, [
+        *[('press', k) for k in ['ArrowUp', 'Numpad8', 'Home', 'Delete', 'Ctrl+ArrowUp', 'F11',
+                                 'Shift+F11', 'Ctrl+NumpadDivide', 'Alt+ArrowUp', 'Alt+NumpadEnter',
+                                 'Alt+Escape', 'Alt+BracketLeft', 'Numpad5']],
+        ('down', 'AltLeft'), *[('press', f'Numpad{d}') for d in '224'], ('up', 'AltLeft'),
+        settle('enhanced_keys'),
+        expect_queued('224/72 0/72 224/71 224/83 224/141 0/133 0/135 0/149 0/152 0/166 240/1 '
+                      '240/26 240/76 224/0')]),
     'Ctrl-Pause is Ctrl-Break': (1, [('type', 'ab'), ('press', 'Ctrl+Pause'), settle(),
                                      expect_queued('0/0')]),
     # The browser's keys reach the PC, not the browser (F5 would reload).

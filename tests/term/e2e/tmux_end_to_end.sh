@@ -94,8 +94,13 @@ typing)
   expect_row 4 'Buffer contains  9 characters   H       LT        <== (H)ead / (L)ast / (T)ail'
   expect_row 10 '1060 424    4    4     3  46   .   Control   ETX             Queued'
   expect_row 14 '1068 42C    8    8     0  63   ■   Extended  F5              Queued'
-  # The terminal's Up is the grey key, which the BIOS marks with 0xE0.
-  expect_row 15 '1070 42E    9    9   224  72   α   Standard  Math symbol     Queued    Last'
+  # The terminal's Up is the grey key, which the BIOS marks with 0xE0: the
+  # cursor key, not the character 224.
+  expect_row 15 '1070 42E    9    9   224  72   ■   Extended  Cursor up       Queued    Last'
+  # F11 has an enhanced keyboard's code; Alt-Esc is stored after 0xF0.
+  T send-keys -t ta F11 M-Escape
+  expect_row 16 '1072 430   10   10     0 133   ■   Extended  F11             Queued'
+  expect_row 17 '1074 432   11   11   240   1   ■   Extended  Alt-Esc         Queued    Last'
   # Filled up: the buffer takes 15, the rest ring the bell.
   T send-keys -t ta 'defghij'
   wait_shows 'Buffer is full'
