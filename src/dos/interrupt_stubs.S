@@ -8,9 +8,52 @@
         .code16
         .text
 
-// Calls the function on the private stack with every register kept; its
+// INT 9, where the BIOS has no intercept: the code is read from port 60h
+// before the BIOS reads it.
+        .globl  taKeyboardEntry
+taKeyboardEntry:
+        pushw   %ax
+        inb     $0x60, %al
+        movb    %al, %cs:taScanCode
+        popw    %ax
+        call    onPrivateStack
+        testb   $1, %cs:swallowed
+        jnz     1f
+        // Not ours: the BIOS handler gets the interrupt as if we were not here.
+        ljmpw   *%cs:taPreviousKeyboardVector
+        // Ours: the BIOS never sees it, so the interrupt ends here.
+1:      pushw   %ax
+        movb    $0x20, %al
+        outb    %al, $0x20
+        popw    %ax
+        iretw
+
+// INT 15h: AH=4Fh is the BIOS's keyboard interrupt handing over the code in
+// AL with the carry set; clearing the carry tells it to forget the key.
+// Every other call, and every key the program leaves, goes on to the handler
+// before with the flags it came with.
+        .globl  taInterceptEntry
+taInterceptEntry:
+        pushfw
+        cmpb    $0x4F, %ah
+        jne     2f
+        cli
+        movb    %al, %cs:taScanCode
+        call    onPrivateStack
+        testb   $1, %cs:swallowed
+        jnz     1f
+2:      popfw
+        ljmpw   *%cs:taPreviousInterceptVector
+1:      popfw
+        pushw   %bp
+        movw    %sp, %bp
+        andb    $0xFE, 6(%bp)           // the carry in the flags the call pushed
+        popw    %bp
+        iretw
+
+// Asks the compiled code about taScanCode with every register kept; its
 // answer (1: the program takes the key) is left in `swallowed`.
-        .macro  CALL_ON_PRIVATE_STACK function
+onPrivateStack:
         pushal
         pushw   %ds
         pushw   %es
@@ -24,7 +67,7 @@
         movw    %ax, %ss
         movl    $privateStackTop, %esp
         cld
-        calll   \function
+        calll   taTakesScanCode
         movb    %al, swallowed
         movw    interruptedSs, %ss
         movl    interruptedEsp, %esp
@@ -33,40 +76,7 @@
         popw    %es
         popw    %ds
         popal
-        .endm
-
-// INT 9, where the BIOS has no intercept.
-        .globl  taKeyboardEntry
-taKeyboardEntry:
-        CALL_ON_PRIVATE_STACK taKeyboardInterrupt
-        testb   $1, %cs:swallowed
-        jnz     1f
-        // Not ours: the BIOS handler gets the interrupt as if we were not here.
-        ljmpw   *%cs:taPreviousKeyboardVector
-1:      iretw
-
-// INT 15h: AH=4Fh is the BIOS's keyboard interrupt handing over the code in
-// AL with the carry set; clearing the carry tells it to forget the key.
-// Every other call, and every key the program leaves, goes on to the handler
-// before with the flags it came with.
-        .globl  taInterceptEntry
-taInterceptEntry:
-        pushfw
-        cmpb    $0x4F, %ah
-        jne     2f
-        cli
-        movb    %al, %cs:taInterceptedCode
-        CALL_ON_PRIVATE_STACK taKeyboardIntercept
-        testb   $1, %cs:swallowed
-        jnz     1f
-2:      popfw
-        ljmpw   *%cs:taPreviousInterceptVector
-1:      popfw
-        pushw   %bp
-        movw    %sp, %bp
-        andb    $0xFE, 6(%bp)           // the carry in the flags the call pushed
-        popw    %bp
-        iretw
+        ret
 
 // Ctrl-Break: the BIOS has emptied the buffer and stores 0, 0 around this
 // call; the program only needs to know, for the next key read and for the

@@ -12,9 +12,8 @@ ta::dos::FarPointer taPreviousKeyboardVector;
 ta::dos::FarPointer taPreviousInterceptVector;
 volatile uint8_t taCtrlBreakPending;
 volatile uint8_t taCtrlBreakNotice;
-uint8_t taInterceptedCode;
-int taKeyboardInterrupt();
-int taKeyboardIntercept();
+uint8_t taScanCode;
+int taTakesScanCode();
 }
 
 namespace ta::dos {
@@ -26,9 +25,6 @@ constexpr uint8_t kSystemVector = 0x15;
 constexpr uint8_t kCtrlBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
 constexpr uint8_t kCallsKeyboardIntercept = 0x10;  // feature byte 1, bit 4
-constexpr uint16_t kKeyboardData = 0x60;
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
 
 FunctionKeyEvents* keyEvents = nullptr;
 FarPointer previousCtrlBreak;
@@ -102,18 +98,8 @@ bool takeCtrlBreakNotice() {
 
 }  // namespace ta::dos
 
-// Both run with interrupts off on the private stack and return 1 when the
-// program takes the key. The INT 9 hook reads the code itself and, taking
-// it, ends the interrupt at the PIC, since the BIOS never sees it.
-int taKeyboardInterrupt() {
-  using namespace ta::dos;
-  if (!takenAsCommand(inPort(kKeyboardData))) return 0;
-  outPort(kPicCommand, kEndOfInterrupt);
-  return 1;
-}
-
-// The intercept gets the code from the BIOS, whose interrupt goes on to end
-// at the PIC whatever the answer.
-int taKeyboardIntercept() {
-  return ta::dos::takenAsCommand(taInterceptedCode) ? 1 : 0;
+// Runs with interrupts off on the private stack, for the INT 9 hook and for
+// the intercept alike; 1 takes the key.
+int taTakesScanCode() {
+  return ta::dos::takenAsCommand(taScanCode) ? 1 : 0;
 }
