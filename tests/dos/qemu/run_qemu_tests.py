@@ -23,6 +23,11 @@ usage: run_qemu_tests.py --loader LOADER.BIN --program TYPEAHD.COM
                          --model qemu_pc_model --golden DIR --version X.Y.Z
                          [--timing default|throttled|throttled_counted]...
                          [scenario...]
+       run_qemu_tests.py --loader LOADER.BIN --program TYPEAHD.COM
+                         --survey tests/term/survey/dosbox_reference.txt
+         (by hand, not in the suite: every press of DOSBox's key survey on
+         SeaBIOS, each followed by a marker key, and the presses where the
+         two BIOSes store something else)
 """
 
 import argparse
@@ -491,13 +496,94 @@ class ScenarioRun:
             self.note(f"written elsewhere too: {written}")
 
 
+# The survey's xdotool names of the grey keys, and of the pad keys that
+# have no qcode of their own in SCAN_CODES.
+SURVEY_GREY = {"Up": "up", "Down": "down", "Left": "left", "Right": "right", "Home": "home",
+               "End": "end", "Prior": "pgup", "Next": "pgdn", "Insert": "insert",
+               "Delete": "delete", "KP_Enter": "kp_enter", "KP_Divide": "kp_divide"}
+SURVEY_OTHER = {76: "kp_5", 86: "less"}
+SURVEY_MODIFIERS = {"-": [], "S": ["shift"], "C": ["ctrl"], "A": ["alt"]}
+MARKER = ("z", "7a2c")
+
+
+def survey(args):
+    by_make = {code: key for key, code in SCAN_CODES.items() if code < 0x100}
+    by_make.update(SURVEY_OTHER)
+    work = tempfile.mkdtemp(prefix="typeahd-qemu-survey.", dir=os.environ.get("TMPDIR"))
+    machine = Machine(work, args, Scenario("survey"), "default")
+    same = total = 0
+    try:
+        # The program holds the keys (INT 15h or 9) before it reads the buffer.
+        start = parse_report(machine.wait_line("START"))
+        def hooked():
+            table = machine.memory(0, 0x100).hex()
+            return any(table[8 * n:8 * n + 8] != vector(start["VECTORS"], n) for n in (0x09, 0x15))
+        wait_until(hooked, "INT 9 or 15h taken over")
+        with open(args.survey) as reference:
+            for line in reference:
+                fields = line.split()
+                if not fields or fields[0].startswith("#"):
+                    continue
+                name, make, modifier = fields[0].split("+")[-1], int(fields[1]), fields[2]
+                key = SURVEY_GREY.get(name) or by_make[make]
+                tail = ring_now(machine)[1]
+                machine.press("-".join(SURVEY_MODIFIERS[modifier] + [key]))
+                machine.press(MARKER[0])
+                stored = wait_until(lambda: stored_before_marker(machine, tail),
+                                    f"marker after {fields[0]}")
+                dosbox = "".join(fields[3:]).replace("-", "")
+                total += 1
+                if stored == dosbox:
+                    same += 1
+                else:
+                    print(f"{fields[0]} {modifier}: DOSBox {dosbox or '-'}, SeaBIOS {stored or '-'}")
+                if total % 7 == 0:
+                    machine.press("f1")
+                    wait_until(lambda: ring_now(machine)[0] == ring_now(machine)[1], "F1")
+    finally:
+        machine.qmp.close()
+        machine.stop()
+        shutil.rmtree(work)
+    print(f"{same} of {total} presses store what DOSBox stores")
+    return 0
+
+
+def wait_until(fact, what):
+    deadline = time.monotonic() + WAIT
+    while True:
+        value = fact()
+        if value is not None and value is not False:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what}")
+        time.sleep(POLL)
+
+
+def ring_now(machine):
+    data = machine.memory(RING_ADDRESS, RING_BYTES)
+    return data[0], data[2], data
+
+
+def stored_before_marker(machine, tail):
+    """What was stored from the tail on up to the marker, once it is there."""
+    _, now, data = ring_now(machine)
+    keys = []
+    while tail != now:
+        keys.append(data[tail - 0x1E + 4:tail - 0x1E + 6].hex())
+        tail = 0x1E if tail + 2 >= 0x3E else tail + 2
+    if not keys or keys[-1] != MARKER[1]:
+        return None
+    return "".join(keys[:-1])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--loader", required=True)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--model", required=True)
-    parser.add_argument("--golden", required=True)
-    parser.add_argument("--version", required=True)
+    parser.add_argument("--model")
+    parser.add_argument("--golden")
+    parser.add_argument("--version")
+    parser.add_argument("--survey")
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--timing", choices=sorted(TIMINGS), action="append")
     parser.add_argument("scenarios", nargs="*")
@@ -505,6 +591,14 @@ def main():
     if shutil.which(args.qemu) is None:
         print(f"missing {args.qemu} (scripts/install-test-deps)")
         return 1
+    if args.survey:
+        try:
+            return survey(args)
+        except Failure as failure:
+            print(f"survey stopped: {failure}")
+            return 1
+    if not (args.model and args.golden and args.version):
+        parser.error("--model, --golden and --version are needed for the scenarios")
 
     runs = [(s, t) for t in args.timing or ["default", "throttled"] for s in SCENARIOS]
     runs += [(s, "throttled_counted") for s in FALLBACK]
