@@ -20,7 +20,7 @@ files (disk image, COM1, QEMU's output) are kept when a scenario fails, or
 with TA_QEMU_KEEP=1.
 
 usage: run_qemu_tests.py --loader LOADER.BIN --program TYPEAHD.COM
-                         --model qemu_pc_model --golden DIR --version X.Y.Z
+                         --model qemu_pc_model [--golden DIR] [--version X.Y.Z]
                          [--timing default|throttled|throttled_counted]...
                          [scenario...]
        run_qemu_tests.py --loader LOADER.BIN --program TYPEAHD.COM
@@ -576,13 +576,25 @@ def stored_before_marker(machine, tail):
     return "".join(keys[:-1])
 
 
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+
+
+def project_version():
+    """The version TYPEAHD /? must name: the project's."""
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt")) as f:
+        for line in f:
+            if line.startswith("project(typeahead VERSION "):
+                return line.split()[2]
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--loader", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--model")
-    parser.add_argument("--golden")
-    parser.add_argument("--version")
+    parser.add_argument("--golden", default=os.path.join(SOURCE_DIR, "tests", "golden"))
+    parser.add_argument("--version", default=project_version())
     parser.add_argument("--survey")
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--timing", choices=sorted(TIMINGS), action="append")
@@ -597,8 +609,8 @@ def main():
         except Failure as failure:
             print(f"survey stopped: {failure}")
             return 1
-    if not (args.model and args.golden and args.version):
-        parser.error("--model, --golden and --version are needed for the scenarios")
+    if not (args.model and args.version):
+        parser.error("--model and --version are needed for the scenarios")
 
     runs = [(s, t) for t in args.timing or ["default", "throttled"] for s in SCENARIOS]
     runs += [(s, "throttled_counted") for s in FALLBACK]
