@@ -51,7 +51,8 @@ RING_BYTES = 36
 SCREEN_ADDRESS = 0xB8000
 SCREEN_BYTES = 4000
 PSP_BYTES = 256
-DISK_BYTES = 64 * 1024  # the loader reads PSP and program from a disk this size
+PROGRAM_SECTORS = 40  # what loader.S reads of PSP and program
+DISK_BYTES = 64 * 1024
 OPTIONS_AT = 0x1F0  # the loader's options byte; bit 0 hides the intercept
 
 TIMINGS = {
@@ -318,6 +319,8 @@ def disk_image(args, scenario):
     psp[0x81 + len(tail)] = 0x0D
     with open(args.program, "rb") as f:
         program = f.read()
+    if len(psp) + len(program) > PROGRAM_SECTORS * 512:
+        raise Failure(f"{args.program} is larger than the loader reads")
     image = bytes(loader) + bytes(psp) + program
     return image + bytes(DISK_BYTES - len(image))
 
