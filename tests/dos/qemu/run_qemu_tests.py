@@ -294,10 +294,10 @@ class Machine:
 
 
 def accelerator():
-    # QEMU's own translator unless asked otherwise: the program writes the
-    # screen cell by cell, and under KVM every write to the VGA window is an
-    # exit to QEMU; a run of TYPEAHD /? took 5.7 s under KVM here, 0.2 s
-    # under TCG. TA_QEMU_ACCEL=kvm tries KVM first.
+    # QEMU's own translator unless asked otherwise: where these tests were
+    # written, a boot and TYPEAHD /? took 5.7 s under KVM and 0.2 s under
+    # TCG, and under KVM every port and VGA access of the program is an exit
+    # to QEMU anyway. TA_QEMU_ACCEL=kvm tries KVM first.
     if os.environ.get("TA_QEMU_ACCEL") == "kvm":
         return ["-accel", "kvm", "-accel", "tcg"]
     return ["-accel", "tcg"]
