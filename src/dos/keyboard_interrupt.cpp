@@ -5,12 +5,15 @@
 // Shared with interrupt_stubs.S.
 extern "C" {
 void taKeyboardEntry();
+void taInterceptEntry();
 void taCtrlBreakEntry();
 void taCtrlCEntry();
 ta::dos::FarPointer taPreviousKeyboardVector;
+ta::dos::FarPointer taPreviousInterceptVector;
 volatile uint8_t taCtrlBreakPending;
 volatile uint8_t taCtrlBreakNotice;
-int taKeyboardInterrupt();
+uint8_t taScanCode;
+int taTakesScanCode();
 }
 
 namespace ta::dos {
@@ -18,45 +21,65 @@ namespace ta::dos {
 namespace {
 
 constexpr uint8_t kKeyboardVector = 0x09;
+constexpr uint8_t kSystemVector = 0x15;
 constexpr uint8_t kCtrlBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
-constexpr uint16_t kKeyboardData = 0x60;
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kCallsKeyboardIntercept = 0x10;  // feature byte 1, bit 4
 
 FunctionKeyEvents* keyEvents = nullptr;
 FarPointer previousCtrlBreak;
 FarPointer previousCtrlC;
-bool installed = false;
+// The vector taken for the keys, INT 15h or INT 9, and the one it had.
+uint8_t keyVector = 0;
+FarPointer* previousKeyVector = nullptr;
 
 FarPointer ours(void (*entry)()) {
   return FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry)), codeSegment()};
 }
 
+// Whether a code from the keyboard is the press of an armed F1-F4 (whatever
+// modifier is down), which then never reaches the BIOS; break codes,
+// prefixes and every other key go on untouched. A code right after an E0
+// prefix belongs to the BIOS, which has seen the prefix and waits for the
+// rest.
+bool takenAsCommand(uint8_t code) {
+  static uint8_t previous = 0;
+  const bool afterPrefix = previous == 0xE0;
+  previous = code;
+  if (afterPrefix) return false;
+  const int key = ta::commandKeyOf(static_cast<ta::MakeCode>(code));
+  return key != 0 && keyEvents != nullptr && keyEvents->press(key);
+}
+
 }  // namespace
 
-// The INT 9 hook rather than the INT 15h AH=4Fh intercept: every PC BIOS
-// calls INT 9, while the intercept needs an AT BIOS that announces it, and
-// the hook sees the make code before the BIOS has done anything with it.
+// The intercept wherever the BIOS announces it: its keyboard interrupt has
+// read the code from port 60h and hands it over, so nothing here touches the
+// keyboard controller. Only a BIOS without it gets the INT 9 hook, which
+// reads port 60h before the BIOS does; a controller that puts the next byte
+// of a sequence into the port as soon as that read is done (QEMU's, and some
+// chipsets') would then show the BIOS the second byte in place of the first.
 void installKeyboardHooks(FunctionKeyEvents& events) {
   keyEvents = &events;
   taCtrlBreakPending = 0;
   taCtrlBreakNotice = 0;
-  taPreviousKeyboardVector = interruptVector(kKeyboardVector);
+  const bool intercept = (biosFeatureByte1() & kCallsKeyboardIntercept) != 0;
+  keyVector = intercept ? kSystemVector : kKeyboardVector;
+  previousKeyVector = intercept ? &taPreviousInterceptVector : &taPreviousKeyboardVector;
+  *previousKeyVector = interruptVector(keyVector);
   previousCtrlBreak = interruptVector(kCtrlBreakVector);
   previousCtrlC = interruptVector(kCtrlCVector);
   setInterruptVector(kCtrlBreakVector, ours(&taCtrlBreakEntry));
   setInterruptVector(kCtrlCVector, ours(&taCtrlCEntry));
-  setInterruptVector(kKeyboardVector, ours(&taKeyboardEntry));
-  installed = true;
+  setInterruptVector(keyVector, ours(intercept ? &taInterceptEntry : &taKeyboardEntry));
 }
 
 void restoreKeyboardHooks() {
-  if (!installed) return;
-  setInterruptVector(kKeyboardVector, taPreviousKeyboardVector);
+  if (keyVector == 0) return;
+  setInterruptVector(keyVector, *previousKeyVector);
   setInterruptVector(kCtrlBreakVector, previousCtrlBreak);
   setInterruptVector(kCtrlCVector, previousCtrlC);
-  installed = false;
+  keyVector = 0;
 }
 
 bool takeCtrlBreak() {
@@ -75,20 +98,8 @@ bool takeCtrlBreakNotice() {
 
 }  // namespace ta::dos
 
-// Runs with interrupts off on the private stack. Returns 1 when the press was
-// an armed F1-F4 (whatever modifier is down), which then never reaches the
-// BIOS; 0 hands the interrupt on untouched, break codes, prefixes and every
-// other key included. A code right after an E0 prefix belongs to the BIOS,
-// which has seen the prefix and waits for the rest.
-int taKeyboardInterrupt() {
-  using namespace ta::dos;
-  static uint8_t previous = 0;
-  const uint8_t code = inPort(kKeyboardData);
-  const bool afterPrefix = previous == 0xE0;
-  previous = code;
-  if (afterPrefix) return 0;
-  const int key = ta::commandKeyOf(static_cast<ta::MakeCode>(code));
-  if (key == 0 || keyEvents == nullptr || !keyEvents->press(key)) return 0;
-  outPort(kPicCommand, kEndOfInterrupt);
-  return 1;
+// Runs with interrupts off on the private stack, for the INT 9 hook and for
+// the intercept alike; 1 takes the key.
+int taTakesScanCode() {
+  return ta::dos::takenAsCommand(taScanCode) ? 1 : 0;
 }

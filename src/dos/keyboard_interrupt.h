@@ -1,5 +1,5 @@
-// The program's hold on the keyboard while it runs: F1-F4 caught in the
-// keyboard interrupt, Ctrl-Break and Ctrl-C kept from ending the program.
+// The program's hold on the keyboard while it runs: F1-F4 caught on their way
+// to the BIOS, Ctrl-Break and Ctrl-C kept from ending the program.
 #pragma once
 #include <stdint.h>
 
@@ -7,7 +7,9 @@
 
 namespace ta::dos {
 
-// Takes over INT 9, 1Bh and 23h; presses of armed keys go to events.
+// Takes over INT 1Bh and 23h, and INT 15h where the BIOS's keyboard
+// interrupt calls its intercept (AH=4Fh), else INT 9; presses of armed keys
+// go to events.
 void installKeyboardHooks(FunctionKeyEvents& events);
 // Every vector back as it was; safe to call when nothing was installed.
 void restoreKeyboardHooks();

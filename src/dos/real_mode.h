@@ -101,6 +101,20 @@ inline CursorState currentCursor() {
   return CursorState{r.cx, static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx & 0xFF)};
 }
 
+// INT 15h AH=C0h: feature byte 1 of the BIOS's configuration table, or 0
+// where there is no table (carry set or AH not 0; a BIOS without the service
+// leaves the carry set here).
+inline uint8_t biosFeatureByte1() {
+  uint16_t ax = 0xC000, segment, offset;
+  bool failed;
+  asm volatile("pushw %%es\n\tstc\n\tint $0x15\n\tmovw %%es, %w1\n\tpopw %%es"
+               : "+a"(ax), "=r"(segment), "=b"(offset), "=@ccc"(failed)
+               :
+               : "memory");
+  if (failed || (ax >> 8) != 0) return 0;
+  return farReadByte(segment, static_cast<uint16_t>(offset + 5));
+}
+
 // INT 21h AH=35h: the vector as DOS knows it.
 inline FarPointer interruptVector(uint8_t number) {
   uint16_t offset, segment;

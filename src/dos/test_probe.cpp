@@ -68,14 +68,14 @@ void probeStart() {
   writeWholeFile("START.BDA", scratch, kBufferBytes);
 }
 
-// The vectors while the program runs, to show the tests that they changed.
+// The vectors while the program runs, to show the tests that they changed:
+// INT 9, 1Bh, 23h and 15h, in the order PCSTATE.COM writes them.
 void probeHooksInstalled() {
-  for (uint16_t i = 0; i < 4; ++i) {
-    scratch[i] = farReadByte(0, static_cast<uint16_t>(0x09 * 4 + i));
-    scratch[4 + i] = farReadByte(0, static_cast<uint16_t>(0x1B * 4 + i));
-    scratch[8 + i] = farReadByte(0, static_cast<uint16_t>(0x23 * 4 + i));
-  }
-  writeWholeFile("RUNNING.VEC", scratch, 12);
+  constexpr uint8_t kVectors[] = {0x09, 0x1B, 0x23, 0x15};
+  for (uint16_t v = 0; v < sizeof kVectors; ++v)
+    for (uint16_t i = 0; i < 4; ++i)
+      scratch[v * 4 + i] = farReadByte(0, static_cast<uint16_t>(kVectors[v] * 4 + i));
+  writeWholeFile("RUNNING.VEC", scratch, 4 * sizeof kVectors);
 }
 
 void probeStep() {

@@ -192,17 +192,24 @@ check_exit_screen() {
   [ "$(tr -d '\r\n' <"$run/END.TXT")" = "04 01" ] || note "cursor at the end: $(cat "$run/END.TXT")"
 }
 
-# The three vectors while the program ran differ from those before it, and
-# after it they are back.
+# The vectors while the program ran differ from those before it, and after
+# it they are back: INT 1Bh and 23h, and for the keys INT 15h, since
+# DOSBox's BIOS calls the keyboard intercept (its feature byte 1 is 70h),
+# with INT 9 left alone. "offset while running / offset before and after".
 check_vectors() {
   wait_until "$wait_limit" has_file AFTER.BIN || { note "PCSTATE did not run after the program"; return; }
-  local before running after v
-  for v in 0 4 8; do
-    before=$(bytes BEFORE.BIN "$v" 4)
-    running=$(bytes RUNNING.VEC "$v" 4)
-    after=$(bytes AFTER.BIN "$v" 4)
-    [ "$before" != "$running" ] || note "vector $v/4 was never taken over"
-    [ "$before" = "$after" ] || note "vector $v/4 not restored: $before before, $after after"
+  local before running after v taken
+  for v in 0/0 4/4 8/8 12/53; do
+    before=$(bytes BEFORE.BIN "${v#*/}" 4)
+    running=$(bytes RUNNING.VEC "${v%/*}" 4)
+    after=$(bytes AFTER.BIN "${v#*/}" 4)
+    taken=yes
+    [ "$before" != "$running" ] || taken=no
+    case $v in
+      0/0) [ "$taken" = no ] || note "INT 9 was taken over where the intercept is there" ;;
+      *) [ "$taken" = yes ] || note "vector at ${v%/*} in RUNNING.VEC was never taken over" ;;
+    esac
+    [ "$before" = "$after" ] || note "vector at ${v%/*} not restored: $before before, $after after"
   done
 }
 
@@ -393,8 +400,8 @@ case_shipped_f3() {
   row1=$(screen_text END.SCR | head -n1)
   [ "${row1%"${row1##*[! ]}"}" = "Have a nice day!" ] || note "row 1 after F3 is '$row1'"
   [ -z "$(queued_after)" ] || note "left in the buffer: $(queued_after)"
-  [ "$(bytes BEFORE.BIN 0 12)" = "$(bytes AFTER.BIN 0 12)" ] ||
-    note "vectors $(bytes BEFORE.BIN 0 12) before, $(bytes AFTER.BIN 0 12) after"
+  [ "$(bytes BEFORE.BIN 0 12)$(bytes BEFORE.BIN 53 4)" = "$(bytes AFTER.BIN 0 12)$(bytes AFTER.BIN 53 4)" ] ||
+    note "vectors $(bytes BEFORE.BIN 0 12) $(bytes BEFORE.BIN 53 4) before, $(bytes AFTER.BIN 0 12) $(bytes AFTER.BIN 53 4) after"
 }
 
 # The command line, one run per row: arguments | exit code | the file its
@@ -442,6 +449,7 @@ case_arguments() {
   [ "$(bytes BEFORE.BIN 0 48)" = "$(bytes AFTER.BIN 0 48)" ] ||
     note "vectors or buffer changed: $(bytes BEFORE.BIN 0 48) before, $(bytes AFTER.BIN 0 48) after"
   [ "$(byte BEFORE.BIN 50)" = "$(byte AFTER.BIN 50)" ] || note "video mode changed"
+  [ "$(bytes BEFORE.BIN 53 4)" = "$(bytes AFTER.BIN 53 4)" ] || note "INT 15h changed"
   [ "$(queued_after)" = "6500 7800 6900 7400 0d1c" ] || note "left in the buffer: $(queued_after)"
   wait_until "$wait_limit" dosbox_gone || note "DOSBox did not quit: the shell never read the queued exit"
 }
