@@ -132,6 +132,8 @@ void PtyTerminal::pump(int timeoutMs) {
       output_.append(buffer, static_cast<size_t>(n));
       answerQueries();
       vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      allRead_ = true;  // EIO: no process has the terminal open any more
     }
   }
   if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
@@ -193,8 +195,10 @@ bool PtyTerminal::waitForText(const std::string& text, int deadlineMs) {
 
 int PtyTerminal::waitForExit(int deadlineMs) {
   if (!waitFor([&] { return exited_; }, deadlineMs)) return -1;
-  // Whatever the program wrote last is still in the pty.
-  for (int i = 0; i < 5; ++i) pump(10);
+  // Whatever the program wrote last is still in the pty: read on to its
+  // end, which comes once no process has the terminal open any more.
+  const long end = nowMs() + deadlineMs;
+  while (master_ >= 0 && reading_ && !allRead_ && nowMs() < end) pump(50);
   return status_;
 }
 

@@ -53,7 +53,8 @@ class PtyTerminal {
   // or the deadline passes; returns whether the condition held.
   bool waitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
   bool waitForText(const std::string& text, int deadlineMs = 10000);
-  // Waits for the program to end; its wait status, or -1 on the deadline.
+  // Waits for the program to end, then reads what it wrote to the end; its
+  // wait status, or -1 on the deadline.
   int waitForExit(int deadlineMs = 10000);
 
   std::string row(int row) const;  // from 1, trailing blanks cut
@@ -79,6 +80,7 @@ class PtyTerminal {
   std::string lateAnswers_;
   long lateAnswersAt_ = 0;
   bool reading_ = true;
+  bool allRead_ = false;  // the terminal's other side closed, all it wrote read
 };
 
 }  // namespace ta::test
