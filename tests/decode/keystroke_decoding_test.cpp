@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct StandardCase {
   int firstByte;
   const char* description;
 };
+
+void PrintTo(const StandardCase& c, std::ostream* out) {
+  *out << "Byte" << c.firstByte;
+}
 
 class StandardRanges : public ::testing::TestWithParam<StandardCase> {};
 
@@ -142,6 +147,10 @@ struct PointerCase {
   std::vector<SlotExpectation> listed;  // every other slot is inactive
   int firstQueuedRank = 0;              // for the full buffer: the rest are queued too
 };
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PointerExamples : public ::testing::TestWithParam<PointerCase> {};
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -53,8 +54,7 @@ void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
 // the end of the input goes in behind that. Then the shell ends.
 void endRecording(PtyTerminal& term) {
   const std::string reading(kReading);
-  ASSERT_TRUE(term.waitForText(reading.substr(0, reading.find('\r')), 15000))
-      << term.screenText();
+  ASSERT_TRUE(term.waitForText(reading.substr(0, reading.find('\r')), 15000)) << term.screenText();
   term.type(kEnd);
   ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
 }
@@ -74,6 +74,10 @@ struct ControlKey {
   std::string typed;   // what the terminal sends
   std::string handed;  // what the reader gets for it
 };
+
+void PrintTo(const ControlKey& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HandBack : public ::testing::TestWithParam<ControlKey> {};
 

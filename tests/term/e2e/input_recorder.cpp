@@ -4,13 +4,13 @@
 // reads on until kEnd, which the test types once it has seen that: then
 // every byte handed back has come before it. Writes the bytes before kEnd
 // as hex to FILE; status 3 if the input ended without it.
+#include "input_recorder.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "input_recorder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
