@@ -16,14 +16,15 @@ export LC_ALL=C.UTF-8
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit $SKIP; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/typeahead-e2e.XXXXXX")
-SOCKET="typeahead-e2e-$$-$SCENARIO"
+# The server's socket in WORK, so that it goes with it.
+SOCKET=$WORK/tmux.sock
 cleanup() {
   # Each pane leads a session of its own: once the server has gone, its
   # processes end (a shell writing its history into WORK as it goes), and
   # WORK is removed after the last of them.
   local panes deadline
-  panes=$(tmux -L "$SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null) || true
-  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  panes=$(tmux -S "$SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null) || true
+  tmux -S "$SOCKET" kill-server 2>/dev/null || true
   deadline=$((SECONDS + 15))
   for pane in $panes; do
     while pgrep -s "$pane" >/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
@@ -34,7 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 printf 'set -g status off\nset -g remain-on-exit on\n' >"$WORK/tmux.conf"
-T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+T() { tmux -S "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 
 fail() {
   echo "FAIL [$SCENARIO]: $*"
