@@ -473,9 +473,8 @@ def check_idle(b, seconds=3.0):
     b.open()
     b.type('idle')
     b.settle()
-    time.sleep(0.5)
     before = b.renderer_threads()
-    time.sleep(seconds)
+    time.sleep(seconds)  # the time measured, not a wait for anything
     used = sum(browser.cpu_used(before, b.renderer_threads()).values())
     assert used < seconds / 4, f'the renderers used {used:.2f} s of CPU in {seconds} s idle'
     return f'renderers used {used:.3f} s of CPU in {seconds:.0f} s idle'
@@ -492,6 +491,10 @@ def main():
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix='typeahead-web-')
+    # Chromium's own scratch files (its profile among them) go into the run's
+    # directory too, and with it.
+    os.environ['TMPDIR'] = tempfile.tempdir = os.path.join(work, 'tmp')
+    os.mkdir(tempfile.tempdir)
     b = browser.Browser(args.page)
     checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
                                                             args.golden, work))
