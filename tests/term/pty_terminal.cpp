@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "term/cp437.h"
 
 namespace ta::test {
@@ -200,6 +202,20 @@ int PtyTerminal::waitForExit(int deadlineMs) {
   const long end = nowMs() + deadlineMs;
   while (master_ >= 0 && reading_ && !allRead_ && nowMs() < end) pump(50);
   return status_;
+}
+
+int PtyTerminal::unreadOutput() const {
+  int unread = 0;
+  return master_ >= 0 && ioctl(master_, FIONREAD, &unread) == 0 ? unread : -1;
+}
+
+bool PtyTerminal::programAsleep() const {
+  // /proc/PID/stat: "pid (name) state ...", the name in parentheses.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && line.compare(name, 4, ") S ") == 0;
 }
 
 std::string PtyTerminal::row(int row) const {

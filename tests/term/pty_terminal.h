@@ -61,6 +61,10 @@ class PtyTerminal {
   std::string screenText() const;
   const std::string& output() const { return output_; }  // every byte written so far
   pid_t pid() const { return pid_; }
+  // The bytes the program has written that the terminal has not read.
+  int unreadOutput() const;
+  // Whether the program is asleep (waiting, in poll or a read or write).
+  bool programAsleep() const;
 
  private:
   void pump(int timeoutMs);
