@@ -18,6 +18,7 @@ import argparse
 import base64
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -495,7 +496,13 @@ def main():
     # directory too, and with it.
     os.environ['TMPDIR'] = tempfile.tempdir = os.path.join(work, 'tmp')
     os.mkdir(tempfile.tempdir)
-    b = browser.Browser(args.page)
+    # Stopped from outside (a test's time-out): the clean-up still runs.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        b = browser.Browser(args.page)
+    except BaseException:
+        shutil.rmtree(work, ignore_errors=True)
+        raise
     checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
                                                             args.golden, work))
               for name, case in SCREEN_CASES.items()]
@@ -523,11 +530,13 @@ def main():
                 if not isinstance(e, AssertionError):
                     traceback.print_exc()
     finally:
-        b.close()
-        if failed == 0 and not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print(f'the runs are kept in {work}')
+        try:
+            b.close()
+        finally:
+            if failed == 0 and not args.keep:
+                shutil.rmtree(work, ignore_errors=True)
+            else:
+                print(f'the runs are kept in {work}')
     print(f'browser suite: {time.monotonic() - start:.0f} s')
     print(f'{passed} passed, {failed} failed')
     return 1 if failed else 0
