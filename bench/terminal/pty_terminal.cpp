@@ -136,12 +136,29 @@ bool PtyTerminal::waitForFrameAfter(uint64_t frames, int timeoutMs) {
   return true;
 }
 
-void PtyTerminal::drainUntilQuiet(int quietMs) {
+bool PtyTerminal::waitUntilCaughtUp(int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const uint64_t before = bytesRead_;
-    if (!pump(quietMs)) return;
-    if (bytesRead_ == before) return;
+    if (!pump(0)) return false;
+    // In this order: once all is read and the program sleeps, what it
+    // wrote before it slept is in the master already.
+    int unread = -1;
+    if (ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0 && asleep()) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 0) == 0) return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    pump(5);
   }
+}
+
+bool PtyTerminal::asleep() const {
+  // /proc/PID/stat: "pid (name) state ...", the name in parentheses.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && line.compare(name, 4, ") S ") == 0;
 }
 
 bool PtyTerminal::type(const std::string& bytes) {

@@ -59,8 +59,11 @@ class PtyTerminal {
   // Waits until the number of ended frames exceeds `frames`; false on
   // timeout or end of the program.
   bool waitForFrameAfter(uint64_t frames, int timeoutMs);
-  // Reads until nothing comes for quietMs (or the program ends).
-  void drainUntilQuiet(int quietMs);
+  // Reads the program's output until the program has caught up with what
+  // was typed: it has read every byte of it, sleeps (in poll: it is
+  // single-threaded and sleeps nowhere else) and has nothing more written.
+  // False on timeout or end of the program.
+  bool waitUntilCaughtUp(int timeoutMs);
 
   // Writes all of it, reading meanwhile so the program never blocks on
   // its own output. Returns false if the program ended first.
@@ -88,6 +91,7 @@ class PtyTerminal {
  private:
   void consume(const char* bytes, size_t n);
   long statusKiB(const char* field) const;
+  bool asleep() const;
 
   int master_ = -1;
   int slave_ = -1;

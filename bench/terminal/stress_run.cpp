@@ -33,6 +33,7 @@ constexpr size_t kWarmUpBytes = 1000;
 // under the sanitizers.
 constexpr int kFirstFrameTimeoutMs = 30'000;
 constexpr int kExitTimeoutMs = 30'000;
+constexpr int kCatchUpTimeoutMs = 60'000;
 
 int failures = 0;
 
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
   }
   const Clock::time_point start = Clock::now();
   const bool warmedUp = t.type(in.bytes.substr(0, kWarmUpBytes));
-  t.drainUntilQuiet(200);
+  // Memory is compared once the program has done with what it was given.
+  check(t.waitUntilCaughtUp(kCatchUpTimeoutMs),
+        "the program caught up with the first " + std::to_string(kWarmUpBytes) + " bytes");
   const long rssAfterWarmUp = t.residentKiB();
   // The rest in slices, noting the resident memory after each: a leak
   // shows as growth that goes on, a buffer warming up as a step that stops.
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
     profile += ' ';
     profile += memory();
   }
-  t.drainUntilQuiet(200);
+  check(t.waitUntilCaughtUp(kCatchUpTimeoutMs), "the program caught up with all of the input");
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const long rssAtEnd = t.residentKiB();
   printf("typed in %.2f s (%.0f bytes/s); the program wrote %llu bytes, %llu frames\n", seconds,

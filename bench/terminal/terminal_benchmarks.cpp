@@ -64,7 +64,7 @@ void startUp(const std::string& binary, int runs) {
 void idleAndLatency(const std::string& binary, int idleSeconds, int keys) {
   PtyTerminal t(binary, 80, 25);
   if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
-  t.drainUntilQuiet(200);
+  if (!t.waitUntilCaughtUp(kFrameTimeoutMs)) die("not idle after the first frame");
 
   // Idle: nothing typed, the terminal read as it would be.
   const double cpu0 = t.cpuSeconds(), ticks0 = t.cpuSecondsFromTicks();
@@ -92,7 +92,7 @@ void idleAndLatency(const std::string& binary, int idleSeconds, int keys) {
       const uint64_t frames = t.framesEnded();
       t.type(kF1);
       if (!t.waitForFrameAfter(frames, kFrameTimeoutMs)) die("no frame after F1");
-      t.drainUntilQuiet(20);
+      if (!t.waitUntilCaughtUp(kFrameTimeoutMs)) die("not idle after F1");
     }
     const uint64_t frames = t.framesEnded();
     const Clock::time_point t0 = Clock::now();

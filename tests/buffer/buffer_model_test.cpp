@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace ta {
@@ -13,6 +14,10 @@ struct PointerCase {
   int16_t last, count, headAddress, lastAddress, tailAddress;
   std::vector<std::pair<int, int>> ranks;  // non-zero entries: slot, rank
 };
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WorkedExamples : public ::testing::TestWithParam<PointerCase> {};
 

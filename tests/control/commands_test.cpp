@@ -1,6 +1,8 @@
 // The function-key commands: F1 clear and restart, F2 execute, F3 quit.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "control/control_state.h"
 #include "platform/bios_data_area.h"
 #include "support/pc_harness.h"
@@ -37,6 +39,10 @@ struct ExitCase {
   const char* message;
   bool keysStay;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ExitCommands : public ::testing::TestWithParam<ExitCase> {};
 
@@ -91,6 +97,10 @@ struct ClearCase {
   const char* name;
   int queued;
 };
+
+void PrintTo(const ClearCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ClearBuffer : public ::testing::TestWithParam<ClearCase> {};
 
@@ -161,6 +171,10 @@ struct DuringQuitCase {
   bool ends;
   int border;  // after the run
 };
+
+void PrintTo(const DuringQuitCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DuringQuit : public ::testing::TestWithParam<DuringQuitCase> {};
 

@@ -1,6 +1,8 @@
 // The help screen: what ends its wait, what stays behind, what comes after.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "control/control_state.h"
 #include "platform/bios_data_area.h"
 #include "support/pc_harness.h"
@@ -47,6 +49,10 @@ struct WaitCase {
   std::function<void(SimulatedPc&)> press;
   bool endsWait;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HelpWait : public ::testing::TestWithParam<WaitCase> {};
 

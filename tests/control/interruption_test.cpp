@@ -2,6 +2,8 @@
 // refresh, and leave nothing of the interrupted work behind.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "control/command_dispatch.h"
 #include "platform/bios_data_area.h"
 #include "support/pc_harness.h"
@@ -38,6 +40,10 @@ struct Sweep {
   Script::Action then;  // at the next idle, if anything: the key that leaves the help screen
   bool endsAtOnce;
 };
+
+void PrintTo(const Sweep& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Interruption : public ::testing::TestWithParam<Sweep> {};
 

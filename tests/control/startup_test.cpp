@@ -1,6 +1,8 @@
 // Start-up, the polling loop and the delivery of function-key commands.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "buffer/buffer_state.h"
 #include "control/control_state.h"
 #include "platform/bios_data_area.h"
@@ -68,6 +70,10 @@ struct UnarmedCase {
   uint8_t modifiers;
   int storedScan;
 };
+
+void PrintTo(const UnarmedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class UnarmedFunctionKeys : public ::testing::TestWithParam<UnarmedCase> {};
 
@@ -193,6 +199,10 @@ struct BreakCase {
   uint8_t startOffset;
   int keys;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CtrlBreakShown : public ::testing::TestWithParam<BreakCase> {};
 

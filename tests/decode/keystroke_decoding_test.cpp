@@ -7,6 +7,7 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -53,6 +54,10 @@ struct StandardCase {
   const char* description;
   int secondByte = 99;  // any: it plays no part, except after 224 (below)
 };
+
+void PrintTo(const StandardCase& c, std::ostream* out) {
+  *out << "Byte" << c.firstByte;
+}
 
 class StandardRanges : public ::testing::TestWithParam<StandardCase> {};
 
@@ -318,6 +323,10 @@ struct PointerCase {
   std::vector<SlotExpectation> listed;  // every other slot is inactive
   int firstQueuedRank = 0;              // for the full buffer: the rest are queued too
 };
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PointerExamples : public ::testing::TestWithParam<PointerCase> {};
 

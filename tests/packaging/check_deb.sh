@@ -68,8 +68,9 @@ fi
 
 # --- lintian ----------------------------------------------------------------
 
-# Lintian's cache and its warning about root go to the scratch directory.
-if ! HOME=$work lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1; then
+# Lintian's cache, its warning about root and its scratch files (which it
+# leaves behind, /tmp/mldbm-elf-*) go to the scratch directory.
+if ! HOME=$work TMPDIR=$work lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1; then
   fail "lintian:"
 fi
 sed 's/^/    lintian: /' "$work/lintian" | grep -v 'running with root privileges' || true

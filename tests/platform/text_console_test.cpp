@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "sim/simulated_pc.h"
@@ -60,6 +61,10 @@ struct ScrollCase {
   int length;  // characters printed
   bool scrolls;
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Row24 : public TextConsoleTest, public ::testing::WithParamInterface<ScrollCase> {};
 

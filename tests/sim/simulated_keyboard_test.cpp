@@ -18,9 +18,26 @@ std::pair<int, int> slotAt(const SimulatedPc& pc, int offset) {
 
 struct StoreCase {
   MakeCode make;
+  const char* key;  // the make code's name
   uint8_t modifiers;
   int character, scan;
 };
+#define KEY(name) M::name, #name
+
+// The case's name: the modifiers held, then the key, as "CtrlShiftA".
+std::string caseName(const StoreCase& c) {
+  std::string name;
+  if (c.modifiers & kAlt) name += "Alt";
+  if (c.modifiers & kCtrl) name += "Ctrl";
+  if (c.modifiers & kShift) name += "Shift";
+  return name + c.key;
+}
+void PrintTo(const StoreCase& c, std::ostream* out) {
+  *out << caseName(c);
+}
+std::string nameOf(const ::testing::TestParamInfo<StoreCase>& info) {
+  return caseName(info.param);
+}
 
 class BiosStores : public ::testing::TestWithParam<StoreCase> {};
 
@@ -35,32 +52,33 @@ TEST_P(BiosStores, TheTwoBytesOfAKeyPress) {
 INSTANTIATE_TEST_SUITE_P(
     SimulatedPc, BiosStores,
     ::testing::Values(
-        StoreCase{M::A, kNoModifier, 97, 30}, StoreCase{M::A, kShift, 65, 30},
-        StoreCase{M::A, kCtrl, 1, 30}, StoreCase{M::A, kAlt, 0, 30},
-        StoreCase{M::F1, kNoModifier, 0, 59}, StoreCase{M::F1, kShift, 0, 84},
-        StoreCase{M::F1, kCtrl, 0, 94}, StoreCase{M::F1, kAlt, 0, 104},
-        StoreCase{M::Left, kNoModifier, 0, 75}, StoreCase{M::Left, kCtrl, 0, 115},
-        StoreCase{M::F11, kNoModifier, 0, 133}, StoreCase{M::Digit2, kCtrl, 0, 3},
-        StoreCase{M::Digit6, kCtrl, 30, 7}, StoreCase{M::Minus, kCtrl, 31, 12},
-        StoreCase{M::Enter, kNoModifier, 13, 28}, StoreCase{M::Backspace, kNoModifier, 8, 14},
-        StoreCase{M::Tab, kShift, 0, 15}, StoreCase{M::Esc, kNoModifier, 27, 1},
-        StoreCase{M::Space, kNoModifier, 32, 57}, StoreCase{M::Digit1, kAlt, 0, 120},
-        StoreCase{M::Equals, kAlt, 0, 131}, StoreCase{M::PgUp, kCtrl, 0, 132},
-        StoreCase{M::Backslash, kCtrl, 28, 43}, StoreCase{M::RightBracket, kCtrl, 29, 27},
-        StoreCase{M::F10, kAlt, 0, 113},
+        StoreCase{KEY(A), kNoModifier, 97, 30}, StoreCase{KEY(A), kShift, 65, 30},
+        StoreCase{KEY(A), kCtrl, 1, 30}, StoreCase{KEY(A), kAlt, 0, 30},
+        StoreCase{KEY(F1), kNoModifier, 0, 59}, StoreCase{KEY(F1), kShift, 0, 84},
+        StoreCase{KEY(F1), kCtrl, 0, 94}, StoreCase{KEY(F1), kAlt, 0, 104},
+        StoreCase{KEY(Left), kNoModifier, 0, 75}, StoreCase{KEY(Left), kCtrl, 0, 115},
+        StoreCase{KEY(F11), kNoModifier, 0, 133}, StoreCase{KEY(Digit2), kCtrl, 0, 3},
+        StoreCase{KEY(Digit6), kCtrl, 30, 7}, StoreCase{KEY(Minus), kCtrl, 31, 12},
+        StoreCase{KEY(Enter), kNoModifier, 13, 28}, StoreCase{KEY(Backspace), kNoModifier, 8, 14},
+        StoreCase{KEY(Tab), kShift, 0, 15}, StoreCase{KEY(Esc), kNoModifier, 27, 1},
+        StoreCase{KEY(Space), kNoModifier, 32, 57}, StoreCase{KEY(Digit1), kAlt, 0, 120},
+        StoreCase{KEY(Equals), kAlt, 0, 131}, StoreCase{KEY(PgUp), kCtrl, 0, 132},
+        StoreCase{KEY(Backslash), kCtrl, 28, 43}, StoreCase{KEY(RightBracket), kCtrl, 29, 27},
+        StoreCase{KEY(F10), kAlt, 0, 113},
         // Alt wins over Ctrl and Shift, Ctrl over Shift.
-        StoreCase{M::A, kCtrl | kShift, 1, 30}, StoreCase{M::A, kAlt | kCtrl | kShift, 0, 30},
+        StoreCase{KEY(A), kCtrl | kShift, 1, 30}, StoreCase{KEY(A), kAlt | kCtrl | kShift, 0, 30},
         // Keys only the enhanced keyboard's extended read hands out: 0xF0.
-        StoreCase{M::Esc, kAlt, 0xF0, 1}, StoreCase{M::Backspace, kAlt, 0xF0, 14},
-        StoreCase{M::LeftBracket, kAlt, 0xF0, 26}, StoreCase{M::RightBracket, kAlt, 0xF0, 27},
-        StoreCase{M::Semicolon, kAlt, 0xF0, 39}, StoreCase{M::Grave, kAlt, 0xF0, 41},
-        StoreCase{M::Backslash, kAlt, 0xF0, 43}, StoreCase{M::Slash, kAlt, 0xF0, 53},
-        StoreCase{M::PadStar, kAlt, 0xF0, 55}, StoreCase{M::PadMinus, kAlt, 0xF0, 74},
-        StoreCase{M::PadPlus, kAlt, 0xF0, 78}, StoreCase{M::Pad5, kNoModifier, 0xF0, 76},
+        StoreCase{KEY(Esc), kAlt, 0xF0, 1}, StoreCase{KEY(Backspace), kAlt, 0xF0, 14},
+        StoreCase{KEY(LeftBracket), kAlt, 0xF0, 26}, StoreCase{KEY(RightBracket), kAlt, 0xF0, 27},
+        StoreCase{KEY(Semicolon), kAlt, 0xF0, 39}, StoreCase{KEY(Grave), kAlt, 0xF0, 41},
+        StoreCase{KEY(Backslash), kAlt, 0xF0, 43}, StoreCase{KEY(Slash), kAlt, 0xF0, 53},
+        StoreCase{KEY(PadStar), kAlt, 0xF0, 55}, StoreCase{KEY(PadMinus), kAlt, 0xF0, 74},
+        StoreCase{KEY(PadPlus), kAlt, 0xF0, 78}, StoreCase{KEY(Pad5), kNoModifier, 0xF0, 76},
         // Alt-Space stays a space; the enhanced codes of the pad and the 102nd key.
-        StoreCase{M::Space, kAlt, 32, 57}, StoreCase{M::PadStar, kCtrl, 0, 150},
-        StoreCase{M::Pad5, kCtrl, 0, 143}, StoreCase{M::Extra102, kShift, '|', 86},
-        StoreCase{M::F11, kAlt, 0, 139}));
+        StoreCase{KEY(Space), kAlt, 32, 57}, StoreCase{KEY(PadStar), kCtrl, 0, 150},
+        StoreCase{KEY(Pad5), kCtrl, 0, 143}, StoreCase{KEY(Extra102), kShift, '|', 86},
+        StoreCase{KEY(F11), kAlt, 0, 139}),
+    nameOf);
 
 // Combinations the BIOS has no code for. Alt with a pad digit stores
 // nothing on the press: the number is stored when Alt goes up.
@@ -76,10 +94,11 @@ TEST_P(BiosStoresNothing, TheTailStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     SimulatedPc, BiosStoresNothing,
-    ::testing::Values(StoreCase{M::Tab, kAlt, 0, 0}, StoreCase{M::Extra102, kCtrl, 0, 0},
-                      StoreCase{M::Extra102, kAlt, 0, 0}, StoreCase{M::Semicolon, kCtrl, 0, 0},
-                      StoreCase{M::Equals, kCtrl, 0, 0}, StoreCase{M::Home, kAlt, 0, 0},
-                      StoreCase{M::Ins, kAlt, 0, 0}, StoreCase{M::Del, kAlt, 0, 0}));
+    ::testing::Values(StoreCase{KEY(Tab), kAlt, 0, 0}, StoreCase{KEY(Extra102), kCtrl, 0, 0},
+                      StoreCase{KEY(Extra102), kAlt, 0, 0}, StoreCase{KEY(Semicolon), kCtrl, 0, 0},
+                      StoreCase{KEY(Equals), kCtrl, 0, 0}, StoreCase{KEY(Home), kAlt, 0, 0},
+                      StoreCase{KEY(Ins), kAlt, 0, 0}, StoreCase{KEY(Del), kAlt, 0, 0}),
+    nameOf);
 
 TEST(SimulatedPc, ModifierKeysAloneStoreNothing) {
   SimulatedPc pc;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
+#include "e2e/input_recorder.h"
 #include "hex_bytes.h"
 #include "pty_terminal.h"
 
@@ -48,6 +50,15 @@ void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
   ASSERT_TRUE(term.waitForText(text)) << term.screenText();
 }
 
+// Once typeahead has ended, the input recorder reads what it handed back;
+// the end of the input goes in behind that. Then the shell ends.
+void endRecording(PtyTerminal& term) {
+  const std::string reading(kReading);
+  ASSERT_TRUE(term.waitForText(reading.substr(0, reading.find('\r')), 15000)) << term.screenText();
+  term.type(kEnd);
+  ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+}
+
 // The normal screen, the cursor shown, and nothing of the program's modes
 // turned on again after they were turned off.
 void expectNormalScreen(const std::string& out) {
@@ -63,6 +74,10 @@ struct ControlKey {
   std::string typed;   // what the terminal sends
   std::string handed;  // what the reader gets for it
 };
+
+void PrintTo(const ControlKey& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HandBack : public ::testing::TestWithParam<ControlKey> {};
 
@@ -82,7 +97,7 @@ TEST_P(HandBack, ControlKeysReachTheNextReaderAsBytes) {
     typeAndWait(term, key.typed, 3);
     typeAndWait(term, "\x1b[Acd", 6);
     term.type("\x1bOQ");  // F2
-    ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+    endRecording(term);
     EXPECT_EQ(fileText(scratch.path("read")), hex("ab" + key.handed + "\x1b[Acd") + "\n");
     expectNormalScreen(term.output());
     EXPECT_NE(term.screenText().find("Executing Keyboard Buffer..."), std::string::npos);
@@ -126,7 +141,7 @@ TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
                                 scratch.path("read")));
     ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
     term.type(c.typed);
-    ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+    endRecording(term);
     EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
     expectNormalScreen(term.output());
   }

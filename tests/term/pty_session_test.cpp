@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "pty_terminal.h"
@@ -145,11 +144,16 @@ TEST(PtySession, SigtermEndsTheProgramWhileTheTerminalIsNotReading) {
   ASSERT_TRUE(ready(term)) << term.screenText();
   term.setReading(false);
   // Every new size repaints the whole screen, until the terminal's buffer
-  // is full and the program's write waits.
-  for (int i = 0; i < 60; ++i) {
+  // is full and the program's write waits: asleep again after a new size
+  // with nothing more written.
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    const int unread = term.unreadOutput();
     term.resize(i % 2 == 0 ? 80 : 82, i % 2 == 0 ? 25 : 27);
-    term.waitFor([] { return false; }, 20);
+    ASSERT_TRUE(term.waitFor([&] { return term.programAsleep(); })) << "busy after a new size";
+    waiting = term.unreadOutput() == unread;
   }
+  ASSERT_TRUE(waiting) << "the program's writes never waited for the terminal";
   kill(term.pid(), SIGTERM);
   const int status = term.waitForExit(20000);
   ASSERT_NE(status, -1) << "still running 20 s after SIGTERM";
@@ -200,10 +204,7 @@ TEST(PtySession, WaitsAsleepWhenThereIsNothingToDo) {
   const int samples = 40;
   for (int i = 0; i < samples; ++i) {
     term.waitFor([] { return false; }, 10);
-    std::ifstream stat("/proc/" + std::to_string(term.pid()) + "/stat");
-    std::string pid, name, state;
-    stat >> pid >> name >> state;
-    if (state == "S") ++asleep;
+    if (term.programAsleep()) ++asleep;
   }
   EXPECT_GE(asleep, samples * 9 / 10);
 }

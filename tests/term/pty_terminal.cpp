@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "term/cp437.h"
 
 namespace ta::test {
@@ -132,6 +134,8 @@ void PtyTerminal::pump(int timeoutMs) {
       output_.append(buffer, static_cast<size_t>(n));
       answerQueries();
       vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      allRead_ = true;  // EIO: no process has the terminal open any more
     }
   }
   if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
@@ -193,9 +197,25 @@ bool PtyTerminal::waitForText(const std::string& text, int deadlineMs) {
 
 int PtyTerminal::waitForExit(int deadlineMs) {
   if (!waitFor([&] { return exited_; }, deadlineMs)) return -1;
-  // Whatever the program wrote last is still in the pty.
-  for (int i = 0; i < 5; ++i) pump(10);
+  // Whatever the program wrote last is still in the pty: read on to its
+  // end, which comes once no process has the terminal open any more.
+  const long end = nowMs() + deadlineMs;
+  while (master_ >= 0 && reading_ && !allRead_ && nowMs() < end) pump(50);
   return status_;
+}
+
+int PtyTerminal::unreadOutput() const {
+  int unread = 0;
+  return master_ >= 0 && ioctl(master_, FIONREAD, &unread) == 0 ? unread : -1;
+}
+
+bool PtyTerminal::programAsleep() const {
+  // /proc/PID/stat: "pid (name) state ...", the name in parentheses.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && line.compare(name, 4, ") S ") == 0;
 }
 
 std::string PtyTerminal::row(int row) const {

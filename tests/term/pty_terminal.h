@@ -53,13 +53,18 @@ class PtyTerminal {
   // or the deadline passes; returns whether the condition held.
   bool waitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
   bool waitForText(const std::string& text, int deadlineMs = 10000);
-  // Waits for the program to end; its wait status, or -1 on the deadline.
+  // Waits for the program to end, then reads what it wrote to the end; its
+  // wait status, or -1 on the deadline.
   int waitForExit(int deadlineMs = 10000);
 
   std::string row(int row) const;  // from 1, trailing blanks cut
   std::string screenText() const;
   const std::string& output() const { return output_; }  // every byte written so far
   pid_t pid() const { return pid_; }
+  // The bytes the program has written that the terminal has not read.
+  int unreadOutput() const;
+  // Whether the program is asleep (waiting, in poll or a read or write).
+  bool programAsleep() const;
 
  private:
   void pump(int timeoutMs);
@@ -79,6 +84,7 @@ class PtyTerminal {
   std::string lateAnswers_;
   long lateAnswersAt_ = 0;
   bool reading_ = true;
+  bool allRead_ = false;  // the terminal's other side closed, all it wrote read
 };
 
 }  // namespace ta::test

@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -113,6 +114,10 @@ struct TerminalSetup {
   int columns, rows;
   ColorMode mode;
 };
+
+void PrintTo(const TerminalSetup& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class RendererOnVterm : public ::testing::TestWithParam<TerminalSetup> {};
 

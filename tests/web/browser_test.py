@@ -18,6 +18,7 @@ import argparse
 import base64
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -483,9 +484,8 @@ def check_idle(b, seconds=3.0):
     b.open()
     b.type('idle')
     b.settle()
-    time.sleep(0.5)
     before = b.renderer_threads()
-    time.sleep(seconds)
+    time.sleep(seconds)  # the time measured, not a wait for anything
     used = sum(browser.cpu_used(before, b.renderer_threads()).values())
     assert used < seconds / 4, f'the renderers used {used:.2f} s of CPU in {seconds} s idle'
     return f'renderers used {used:.3f} s of CPU in {seconds:.0f} s idle'
@@ -502,7 +502,17 @@ def main():
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix='typeahead-web-')
-    b = browser.Browser(args.page)
+    # Chromium's own scratch files (its profile among them) go into the run's
+    # directory too, and with it.
+    os.environ['TMPDIR'] = tempfile.tempdir = os.path.join(work, 'tmp')
+    os.mkdir(tempfile.tempdir)
+    # Stopped from outside (a test's time-out): the clean-up still runs.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        b = browser.Browser(args.page)
+    except BaseException:
+        shutil.rmtree(work, ignore_errors=True)
+        raise
     checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
                                                             args.golden, work))
               for name, case in SCREEN_CASES.items()]
@@ -530,11 +540,13 @@ def main():
                 if not isinstance(e, AssertionError):
                     traceback.print_exc()
     finally:
-        b.close()
-        if failed == 0 and not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print(f'the runs are kept in {work}')
+        try:
+            b.close()
+        finally:
+            if failed == 0 and not args.keep:
+                shutil.rmtree(work, ignore_errors=True)
+            else:
+                print(f'the runs are kept in {work}')
     print(f'browser suite: {time.monotonic() - start:.0f} s')
     print(f'{passed} passed, {failed} failed')
     return 1 if failed else 0

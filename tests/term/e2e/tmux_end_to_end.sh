@@ -15,22 +15,27 @@ SKIP=77
 export LC_ALL=C.UTF-8
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit $SKIP; }
 
-WORK=$(mktemp -d)
-SOCKET="typeahead-e2e-$$-$SCENARIO"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/typeahead-e2e.XXXXXX")
+# The server's socket in WORK, so that it goes with it.
+SOCKET=$WORK/tmux.sock
 cleanup() {
-  tmux -L "$SOCKET" kill-server 2>/dev/null || true
-  # A shell in the pane may still be writing its history into WORK as it
-  # goes; the scenario's result stands either way.
-  for _ in 1 2 3 4 5; do
-    rm -rf "$WORK" 2>/dev/null && break
-    sleep 0.2
+  # Each pane leads a session of its own: once the server has gone, its
+  # processes end (a shell writing its history into WORK as it goes), and
+  # WORK is removed after the last of them.
+  local panes deadline
+  panes=$(tmux -S "$SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null) || true
+  tmux -S "$SOCKET" kill-server 2>/dev/null || true
+  deadline=$((SECONDS + 15))
+  for pane in $panes; do
+    while pgrep -s "$pane" >/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
   done
+  rm -rf "$WORK" 2>/dev/null || echo "left behind: $WORK"
   return 0
 }
 trap cleanup EXIT
 
 printf 'set -g status off\nset -g remain-on-exit on\n' >"$WORK/tmux.conf"
-T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+T() { tmux -S "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 
 fail() {
   echo "FAIL [$SCENARIO]: $*"
@@ -235,9 +240,11 @@ suspend)
   # Continued in the background, it leaves the terminal to the shell until
   # it is brought back.
   T send-keys -t ta 'bg' Enter
-  running() { grep -q '^State:.*[SR]' "/proc/$pid/status"; }
-  eventually "the program to run in the background" running
-  sleep 0.3
+  # Asleep again after the stop: it has been continued and has done all it
+  # does for that (a program that took the terminal in the background would
+  # be stopped again, by SIGTTOU).
+  asleep() { grep -q '^State:.*S' "/proc/$pid/status"; }
+  eventually "the program to run in the background and wait" asleep
   [ "$(T display -p -t ta '#{alternate_on}')" = 0 ] || fail "took the screen in the background"
   T send-keys -t ta 'fg' Enter
   wait_ready
@@ -246,8 +253,9 @@ suspend)
   wait_shows 'Buffer contains  2 characters'
   T send-keys -t ta F3
   wait_shows 'Have a nice day!'
-  # Twice on, twice off: the start and the return from the stop.
-  sleep 0.3
+  # Twice on, twice off: the start and the return from the stop. The pane's
+  # copy has it all once it has the program's last words.
+  eventually "the pane's copy to end" file_has "$WORK/pane.out" 'Have a nice day!'
   on=$(grep -o $'\e\[?1049h' "$WORK/pane.out" | wc -l)
   off=$(grep -o $'\e\[?1049l' "$WORK/pane.out" | wc -l)
   [ "$on" = 2 ] && [ "$off" = 2 ] || fail "alternate screen on $on times, off $off times"

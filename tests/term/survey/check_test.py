@@ -1,6 +1,8 @@
 """The terminal survey's own logic, without a terminal: what counts as a
 difference, which accepted entries hold, and reading the queue off the
 screen."""
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -144,6 +146,92 @@ class ReadingTheScreen(unittest.TestCase):
         screen = survey.Screen(help_rows)
         self.assertIsNone(screen.queue())
         self.assertTrue(screen.shows_help())
+
+
+class EndOfAPress(unittest.TestCase):
+    def test_the_marker_only_once_all_of_it_has_come(self):
+        kitty_a = ESC + b"[97u"
+        kitty_a_up = ESC + b"[97;1:3u"
+        press = ESC + b"[2;2~"
+        # sent, whether releases are reported, where the marker starts
+        cases = [
+            (press + b"a", False, len(press)),
+            (press + kitty_a, False, len(press)),
+            (press + kitty_a, True, -1),  # its release still to come
+            (press + kitty_a + kitty_a_up, True, len(press)),
+            (kitty_a_up + press + kitty_a + kitty_a_up, True, len(kitty_a_up + press)),
+            (press, True, -1),
+            (b"", False, -1),
+        ]
+        for sent, releases, at in cases:
+            with self.subTest(sent=sent, releases=releases):
+                self.assertEqual(survey.key_sent(sent, b"a", releases), at)
+
+    def test_a_sequence_the_program_may_still_complete(self):
+        cases = [
+            (ESC, True),
+            (ESC + ESC, True),
+            (ESC + b"[", True),
+            (ESC + b"[1;5", True),
+            (ESC + b"O", True),
+            (ESC + b"[A", False),
+            (ESC + b"OQ", False),
+            (ESC + b"[97;1:3u", False),
+            (ESC + b"x", False),
+            (b"x", False),
+        ]
+        for sent, unfinished in cases:
+            with self.subTest(sent=sent):
+                self.assertEqual(survey.sequence_unfinished(sent), unfinished)
+
+
+class FakeSession:
+    """The terminal and typeahead as the survey sees them: each key sends its
+    letter and typeahead stores it at once, F1 empties the buffer; a marker
+    key (a or b behind a press) is lost as often as `lose` says."""
+
+    SLOTS = {"a": (0x61, 0x1E), "b": (0x62, 0x30), "x": (0x78, 0x2D)}
+
+    def __init__(self, lose):
+        self.sent, self.queue, self.lose = b"", [], lose
+
+    def press(self, key):
+        if key == "F1":
+            self.sent += ESC + b"OP"
+            self.queue = []
+            return
+        self.sent += key.encode()
+        if key in "ab" and len(self.queue) > 1 and self.lose:
+            self.lose -= 1
+            return
+        self.queue.append(self.SLOTS[key])
+
+    def state(self, offset=0):
+        slots = {1054 + 2 * i: slot for i, slot in enumerate(self.queue)}
+        return survey.State({"length": len(self.sent), "input": self.sent[offset:].hex(),
+                             "screen": live_screen(1054, 1054 + 2 * len(self.queue), slots),
+                             "exited": None, "reporting": None})
+
+
+class MeasuredAgain(unittest.TestCase):
+    def setUp(self):
+        limit = survey.STEP_LIMIT
+        survey.STEP_LIMIT = 0.05
+        self.addCleanup(setattr, survey, "STEP_LIMIT", limit)
+
+    def test_a_press_whose_end_is_not_told_is_measured_once_more_and_named(self):
+        s = survey.Survey(FakeSession(lose=1), releases=False)
+        said = io.StringIO()
+        with contextlib.redirect_stdout(said):
+            results, commands = s.run(["x"])
+        self.assertEqual(results, {"x": (((0x78, 0x2D),), b"x")})
+        self.assertEqual(s.retried, ["x"])
+        self.assertIn("measured again: x", said.getvalue())
+
+    def test_the_second_time_is_final(self):
+        s = survey.Survey(FakeSession(lose=2), releases=False)
+        with self.assertRaises(survey.SurveyFault), contextlib.redirect_stdout(io.StringIO()):
+            s.run(["x"])
 
 
 class Files(unittest.TestCase):

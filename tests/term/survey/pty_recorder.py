@@ -11,10 +11,9 @@ usage: pty_recorder.py CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
 
 Control commands, one a line, each answered with one JSON line:
   state OFFSET  the bytes sent since OFFSET (hex), their total count, the
-                seconds since the last byte came, the 25 screen rows as the
-                last whole frame left them, which key reporting typeahead
-                has turned on ("kitty", "xterm" or none), and typeahead's
-                exit status once it has ended
+                25 screen rows as the last whole frame left them, which key
+                reporting typeahead has turned on ("kitty", "xterm" or
+                none), and typeahead's exit status once it has ended
   quit          ends the recorder (and typeahead, if still running)
 """
 import ctypes
@@ -80,7 +79,6 @@ class Recorder:
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
         self.sent = bytearray()
-        self.last_input = None
         self.exit_status = None
         self.in_frame = False
         self.shown = self.screen.display
@@ -96,7 +94,6 @@ class Recorder:
     def from_terminal(self, data):
         now = time.monotonic()
         self.sent += data
-        self.last_input = now
         self.log.write("%.6f %s\n" % (now, data.hex()))
         if self.master is not None:
             try:
@@ -140,11 +137,9 @@ class Recorder:
             return {}
         if words[0] == "state":
             offset = int(words[1]) if len(words) > 1 else 0
-            now = time.monotonic()
             return {
                 "length": len(self.sent),
                 "input": self.sent[offset:].hex(),
-                "quiet": None if self.last_input is None else now - self.last_input,
                 "screen": self.shown,
                 "reporting": self.reporting,
                 "exited": self.exit_status,

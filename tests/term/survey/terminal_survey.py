@@ -62,14 +62,21 @@ PR_SET_PDEATHSIG = 1
 START_LIMIT = 60.0
 STEP_LIMIT = 20.0
 POLL = 0.01
-# After a press, the marker goes once the press's bytes have stopped coming:
-# for this long if they stored something already, else for longer than
-# typeahead's 50 ms wait for the rest of an escape sequence, so that a lone
-# ESC is the Esc key before the marker comes. A press that sends nothing is
-# given a second.
-STORED_SETTLE = 0.02
-SETTLE = 0.12
+# A press ends on facts: what the program stored for it (or, where it
+# stores nothing, its marker key stored behind it), and, where the terminal
+# reports key releases, the marker's release come in. The marker goes at
+# once, for the terminal sends a press's bytes before the next key's: only
+# where the press's bytes end in an escape sequence not yet complete (a
+# lone ESC) does it wait for the program to have stored something, that is
+# for its wait for the rest of the sequence to have run out, so that the
+# marker is not read as the sequence's end. A press that sends nothing gives
+# no fact to wait for: its marker goes after this long, and bytes that come
+# later still come before the marker's.
 NOTHING_SENT = 1.0
+# A press whose end the survey cannot tell within STEP_LIMIT (its marker
+# never showed) is surveyed once more in a new group, and the run says so;
+# the second time is final.
+TRIES = 2
 # The buffer holds 15 keystrokes. A group starts with one guard keystroke,
 # so that a press that empties the buffer shows; a new group starts while
 # there is still room for a press that stores three keystrokes and its
@@ -218,8 +225,8 @@ class Processes:
                     p.wait()
 
 
-def wait_for(what, condition, limit=STEP_LIMIT):
-    deadline = time.monotonic() + limit
+def wait_for(what, condition, limit=None):
+    deadline = time.monotonic() + (STEP_LIMIT if limit is None else limit)
     while True:
         value = condition()
         if value:
@@ -288,7 +295,6 @@ class State:
     def __init__(self, answer):
         self.length = answer["length"]
         self.input = bytes.fromhex(answer["input"])
-        self.quiet = answer["quiet"]
         self.screen = Screen(answer["screen"])
         self.exited = answer["exited"]
         self.reporting = answer["reporting"]
@@ -397,22 +403,45 @@ def marker_for(press):
     return "a", b"a", (0x61, 0x1E)
 
 
-def marker_sent(sent, marker_bytes):
-    """Where the marker starts in what the terminal sent, or -1: as the
-    character itself, or, with the kitty keyboard protocol on, as its press
-    and perhaps its release (CSI 97 u, CSI 97 ; 1 : 3 u)."""
-    code = str(marker_bytes[0]).encode()
-    for form in (marker_bytes, b"\x1b[" + code + b"u",
-                 b"\x1b[" + code + b"u\x1b[" + code + b";1:3u"):
+def key_forms(key_bytes, releases):
+    """What the terminal sends for an unmodified letter key: the character
+    itself, or, with the kitty keyboard protocol on, its press (CSI 97 u)
+    and, where releases are reported, its release (CSI 97 ; 1 : 3 u) too."""
+    code = str(key_bytes[0]).encode()
+    press = b"\x1b[" + code + b"u"
+    if releases:
+        return (press + b"\x1b[" + code + b";1:3u",)
+    return (key_bytes, press)
+
+
+def key_sent(sent, key_bytes, releases):
+    """Where the letter key's bytes start at the end of what the terminal
+    sent, or -1 while they have not all come."""
+    for form in key_forms(key_bytes, releases):
         if sent.endswith(form):
             return len(sent) - len(form)
     return -1
 
 
+# An escape sequence still open at the end of the bytes: ESC alone, or
+# ESC [ / ESC O with no final byte yet.
+UNFINISHED_SEQUENCE = re.compile(rb"\x1b(\[[\x20-\x3f]*|O)?\Z")
+
+
+def sequence_unfinished(sent):
+    """Whether the program may still wait for more of a sequence: the next
+    bytes to come, the marker's, would be read as part of it."""
+    return bool(UNFINISHED_SEQUENCE.search(sent))
+
+
 class Survey:
-    def __init__(self, session):
+    def __init__(self, session, releases):
         self.session = session
+        # Whether the terminal reports key releases (the kitty protocol as
+        # typeahead turns it on): a key is over once its release has come.
+        self.releases = releases
         self.queue = ()
+        self.retried = []
 
     def check_for_commands(self, state, before):
         """What command ran, if the program or the screen says one did."""
@@ -425,7 +454,7 @@ class Survey:
             return "the buffer was emptied"
         return None
 
-    def wait(self, what, offset, before, condition, limit=STEP_LIMIT):
+    def wait(self, what, offset, before, condition, limit=None):
         def step():
             s = self.session.state(offset)
             started = self.check_for_commands(s, before)
@@ -436,14 +465,21 @@ class Survey:
         return wait_for(what, step, limit)
 
     def new_group(self):
-        """F1 empties the buffer; then the guard keystroke."""
+        """F1 empties the buffer; then the guard keystroke, over once it is
+        stored and, where releases come, released."""
         start = self.session.state()
         self.session.press("F1")
         wait_for("F1 to empty the buffer", lambda: self.session.state().length > start.length
                  and self.session.state().screen.queue() == ())
+        offset = self.session.state().length
         self.session.press("a")
-        wait_for("the guard keystroke",
-                 lambda: self.session.state().screen.queue() == ((0x61, 0x1E),))
+
+        def guarded():
+            s = self.session.state(offset)
+            return s.screen.queue() == ((0x61, 0x1E),) and key_sent(s.input, b"a",
+                                                                   self.releases) >= 0
+
+        wait_for("the guard keystroke", guarded)
         self.queue = ((0x61, 0x1E),)
 
     def measure(self, press):
@@ -456,36 +492,47 @@ class Survey:
         pressed = time.monotonic()
         self.session.press(press)
 
-        def settled(s):
-            if s.length > offset:
-                queue = s.screen.queue()
-                stored = queue is not None and len(queue) > len(before)
-                return s.quiet >= (STORED_SETTLE if stored else SETTLE)
-            return time.monotonic() - pressed >= NOTHING_SENT
+        def marker_may_go(s):
+            if s.length == offset:
+                return time.monotonic() - pressed >= NOTHING_SENT
+            if not sequence_unfinished(s.input):
+                return True
+            queue = s.screen.queue()
+            return queue is not None and len(queue) > len(before)
 
-        self.wait("the terminal to send " + press, offset, before, settled)
+        self.wait("the program to take " + press, offset, before, marker_may_go)
         self.session.press(name)
 
         def marked(s):
             queue = s.screen.queue()
             full = queue is not None and len(queue) == BUFFER_SLOTS
-            # Quiet for a moment, so that a release the terminal reports
-            # comes with its press and not with the next press.
-            return queue is not None and marker_sent(s.input, marker_bytes) >= 0 and \
-                s.quiet >= STORED_SETTLE and \
-                (queue[-1:] == (marker_slot,) and len(queue) > len(before) or full)
+            return queue is not None and key_sent(s.input, marker_bytes, self.releases) >= 0 \
+                and (queue[-1:] == (marker_slot,) and len(queue) > len(before) or full)
 
         try:
             s = self.wait("the marker after " + press, offset, before, marked)
         except CommandStarted as started:
-            at = marker_sent(started.sent, marker_bytes)
+            at = key_sent(started.sent, marker_bytes, self.releases)
             started.sent = started.sent[:at] if at >= 0 else started.sent
             raise
         queue = s.screen.queue()
         self.queue = queue
         if queue[-1] == marker_slot:
             queue = queue[:-1]
-        return queue[len(before):], s.input[: marker_sent(s.input, marker_bytes)]
+        return queue[len(before):], s.input[: key_sent(s.input, marker_bytes, self.releases)]
+
+    def measure_again_once(self, press):
+        """The press measured; measured once more, in a new group, if the
+        survey could not tell where it ended. The run says so either way."""
+        for attempt in range(1, TRIES + 1):
+            try:
+                return self.measure(press)
+            except SurveyFault as fault:
+                if attempt == TRIES:
+                    raise SurveyFault("%s, measured again: %s" % (press, fault))
+                print("measured again: %s (%s)" % (press, fault), flush=True)
+                self.retried.append(press)
+                self.new_group()
 
     def recover(self):
         """Back to the live display after a command a press started."""
@@ -503,7 +550,7 @@ class Survey:
         self.new_group()
         for press in presses:
             try:
-                results[press] = self.measure(press)
+                results[press] = self.measure_again_once(press)
             except CommandStarted as started:
                 results[press] = (started.stored, started.sent)
                 commands[press] = started.what
@@ -694,7 +741,12 @@ def run(options):
     session = None
     try:
         session = Session(options.terminal, os.path.abspath(options.program), work, processes)
-        results, commands = Survey(session).run(presses)
+        # typeahead turns on kitty's key releases with its protocol.
+        survey = Survey(session, REPORTING[options.terminal] == "kitty")
+        results, commands = survey.run(presses)
+        if survey.retried:
+            print("%s: %d presses measured again, the survey not telling their end the first "
+                  "time: %s" % (options.terminal, len(survey.retried), " ".join(survey.retried)))
     except SurveyFault as fault:
         print("%s: survey fault: %s" % (options.terminal, fault))
         for log in ("terminal.log", "xvfb.log"):
