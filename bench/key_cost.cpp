@@ -1,6 +1,6 @@
 // Runs the program on the simulated PC for a given number of the output
-// benchmark's one-key presses, each frame drawn by the terminal renderer into
-// one reused buffer as the terminal driver draws it, for instruction
+// benchmark's one-key presses, each frame drawn by the terminal renderer as the
+// terminal driver draws it, for instruction
 // counting: callgrind on `key_cost 1` and `key_cost 15` differs by exactly
 // the cost of keys 2 to 15, each taken up, shown on the simulated screen and
 // drawn for the terminal.
@@ -26,9 +26,7 @@ class KeysAndFrames final : public sim::SimDriver {
 
   void atStep(sim::SimulatedPc&, uint64_t) override {}
   bool atIdle(sim::SimulatedPc& pc, uint32_t) override {
-    frame_.clear();
-    renderer_.render(pc.cells(), pc.borderColor(), frame_);
-    bytes_ += frame_.size();
+    bytes_ += renderer_.render(pc.cells(), pc.borderColor()).size();
     if (pressed_ == keys_) return false;
     const bench::KeyPress& k = bench::oneKeyPresses()[pressed_++];
     pc.pressKey(k.make, k.modifiers);
@@ -42,7 +40,6 @@ class KeysAndFrames final : public sim::SimDriver {
   size_t pressed_ = 0;
   size_t bytes_ = 0;
   term::ScreenRenderer renderer_;
-  std::string frame_;
 };
 
 }  // namespace

@@ -58,7 +58,6 @@ int main() {
   size_t ncursesSetup = 0;
   ta::term::ScreenRenderer renderer(ta::term::ColorMode::kAnsi16);
   renderer.setTerminalSize(kScreenColumns, kScreenRows);
-  std::string frame;  // reused, as the terminal driver reuses it
   auto ncurses = makeNcursesDrawer(&ncursesSetup);
   auto repaint = makeFullRepaintDrawer();
   VtermTerminal terminal(kScreenColumns, kScreenRows);
@@ -77,8 +76,7 @@ int main() {
     const std::vector<Look> want = looksOf(s);
     const Floor floor =
         fewestBytes(terminal.looks(), want, kScreenColumns, kScreenRows, terminal.state());
-    frame.clear();
-    renderer.render(s.cells, s.border, frame);
+    const std::string& frame = renderer.render(s.cells, s.border);
     const size_t ours = frame.size();
     const size_t theirs = ncurses->draw(s);
     const size_t ceiling = repaint->draw(s);

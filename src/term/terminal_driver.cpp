@@ -96,8 +96,7 @@ void TerminalDriver::chooseReporting() {
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
-  std::string frame;
-  renderer_.render(pc.cells(), pc.borderColor(), frame);
+  const std::string& frame = renderer_.render(pc.cells(), pc.borderColor());
   if (frame.empty() || session_.write(frame)) return;
   // A signal cut the frame short: what the terminal shows is unknown now.
   renderer_.invalidate();
