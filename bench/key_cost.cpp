@@ -1,13 +1,11 @@
 // Runs the program on the simulated PC for a given number of the output
-// benchmark's one-key presses, each frame drawn by the terminal renderer as the
-// terminal driver draws it, for instruction
-// counting: callgrind on `key_cost 1` and `key_cost 15` differs by exactly
-// the cost of keys 2 to 15, each taken up, shown on the simulated screen and
-// drawn for the terminal.
+// benchmark's one-key presses, each frame drawn by the terminal renderer as
+// the terminal driver draws it, for instruction counting: callgrind on
+// `key_cost 1` and `key_cost 15` differs by exactly the cost of keys 2 to
+// 15, each taken up, shown on the simulated screen and drawn for the
+// terminal.
 #include <stdio.h>
 #include <stdlib.h>
-
-#include <string>
 
 #include "control/command_dispatch.h"
 #include "screen_sequence.h"
