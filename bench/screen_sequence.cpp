@@ -22,35 +22,10 @@ std::function<void(SimulatedPc&)> press(MakeCode make, uint8_t modifiers = sim::
   return [=](SimulatedPc& pc) { pc.pressKey(make, modifiers); };
 }
 
-// Keys of every kind the slot table decodes, so the one-key frames are not
-// all the same: letters, a digit, control keys, cursor keys, a function key
-// the program leaves alone, Alt and Ctrl combinations.
 std::vector<Step> plan() {
   std::vector<Step> steps;
   steps.push_back({"live display, empty", FrameKind::kFirst, nullptr});
-  const struct {
-    const char* name;
-    MakeCode make;
-    uint8_t modifiers;
-  } keys[] = {
-      {"key 1: T", M::T, sim::kShift},
-      {"key 2: y", M::Y, 0},
-      {"key 3: p", M::P, 0},
-      {"key 4: e", M::E, 0},
-      {"key 5: Space", M::Space, 0},
-      {"key 6: 4", M::Digit4, 0},
-      {"key 7: Enter", M::Enter, 0},
-      {"key 8: Backspace", M::Backspace, 0},
-      {"key 9: Tab", M::Tab, 0},
-      {"key 10: Esc", M::Esc, 0},
-      {"key 11: Up", M::Up, 0},
-      {"key 12: Home", M::Home, 0},
-      {"key 13: F5", M::F5, 0},
-      {"key 14: Alt-X", M::X, sim::kAlt},
-      {"key 15: Ctrl-A", M::A, sim::kCtrl},
-      {"key 16: z, refused", M::Z, 0},
-  };
-  for (const auto& k : keys)
+  for (const KeyPress& k : oneKeyPresses())
     steps.push_back({k.name, FrameKind::kOneKey, press(k.make, k.modifiers)});
   steps.push_back({"F1: live display, empty", FrameKind::kCommand, press(M::F1)});
   steps.push_back({"F4: help screen", FrameKind::kCommand, press(M::F4)});
@@ -86,6 +61,31 @@ class Recorder final : public sim::SimDriver {
 };
 
 }  // namespace
+
+// Keys of every kind the slot table decodes, so the one-key frames are not
+// all the same: letters, a digit, control keys, cursor keys, a function key
+// the program leaves alone, Alt and Ctrl combinations.
+const std::vector<KeyPress>& oneKeyPresses() {
+  static const std::vector<KeyPress> keys = {
+      {"key 1: T", M::T, sim::kShift},
+      {"key 2: y", M::Y, 0},
+      {"key 3: p", M::P, 0},
+      {"key 4: e", M::E, 0},
+      {"key 5: Space", M::Space, 0},
+      {"key 6: 4", M::Digit4, 0},
+      {"key 7: Enter", M::Enter, 0},
+      {"key 8: Backspace", M::Backspace, 0},
+      {"key 9: Tab", M::Tab, 0},
+      {"key 10: Esc", M::Esc, 0},
+      {"key 11: Up", M::Up, 0},
+      {"key 12: Home", M::Home, 0},
+      {"key 13: F5", M::F5, 0},
+      {"key 14: Alt-X", M::X, sim::kAlt},
+      {"key 15: Ctrl-A", M::A, sim::kCtrl},
+      {"key 16: z, refused", M::Z, 0},
+  };
+  return keys;
+}
 
 std::vector<Screen> recordScreenSequence() {
   std::vector<Screen> screens;

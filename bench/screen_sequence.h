@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/make_codes.h"
 #include "platform/video_hardware.h"
 
 namespace ta::bench {
@@ -20,6 +21,15 @@ struct Screen {
   Cell cells[kScreenCells];
   uint8_t border;
 };
+
+// The one-key presses of the sequence, in order: the fifteenth fills the
+// buffer, the sixteenth is refused.
+struct KeyPress {
+  const char* name;
+  MakeCode make;
+  uint8_t modifiers;
+};
+const std::vector<KeyPress>& oneKeyPresses();
 
 std::vector<Screen> recordScreenSequence();
 

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,8 +38,8 @@ int msLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const std::string& binary, int columns, int rows, bool kitty)
-    : kitty_(kitty) {
+PtyTerminal::PtyTerminal(const std::string& binary, int columns, int rows, const Answers& answers)
+    : answers_(answers) {
   struct winsize size = {};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
@@ -94,12 +95,19 @@ void PtyTerminal::consume(const char* bytes, size_t n) {
       markers_[m].lastEnd = windowStart + at + length;
     }
   }
-  if (!answeredDeviceAttributes_ && markers_[kDeviceQuery].count > 0) {
+  if (!answeredDeviceAttributes_ && markers_[kDeviceQuery].count > 0 && answers_.any) {
     answeredDeviceAttributes_ = true;
-    // kitty answers its own query first, as it comes first.
-    const std::string answer = std::string(kitty_ ? kKittyAnswer : "") + kDeviceAnswer;
-    const ssize_t ignored = ::write(master_, answer.data(), answer.size());
-    (void)ignored;
+    // In the order of the queries: kitty's, XTVERSION, the device attributes.
+    std::string answer = answers_.kitty ? kKittyAnswer : "";
+    if (answers_.version != nullptr) answer += std::string("\x1bP>|") + answers_.version + "\x1b\\";
+    answer += kDeviceAnswer;
+    if (answers_.lateAnswersMs > 0) {
+      lateAnswer_ = answer;
+      answerDue_ = Clock::now() + std::chrono::milliseconds(answers_.lateAnswersMs);
+    } else {
+      const ssize_t ignored = ::write(master_, answer.data(), answer.size());
+      (void)ignored;
+    }
   }
   const size_t keep = 16;
   tail_ = window.size() > keep ? window.substr(window.size() - keep) : window;
@@ -107,6 +115,15 @@ void PtyTerminal::consume(const char* bytes, size_t n) {
 
 bool PtyTerminal::pump(int timeoutMs) {
   if (closed_) return false;
+  if (!lateAnswer_.empty()) {
+    if (Clock::now() >= answerDue_) {
+      const ssize_t ignored = ::write(master_, lateAnswer_.data(), lateAnswer_.size());
+      (void)ignored;
+      lateAnswer_.clear();
+    } else {
+      timeoutMs = std::min(timeoutMs, msLeft(answerDue_) + 1);
+    }
+  }
   struct pollfd p = {master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return true;
   char buffer[65536];

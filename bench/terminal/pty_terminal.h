@@ -1,8 +1,9 @@
 // The real typeahead binary in a pseudo-terminal, seen from the terminal's
 // side: what it writes comes back from the master, what we write to the
 // master is typed. Plays the part of a terminal just far enough: answers
-// the device attributes query the program sends at start (and the kitty
-// query only when it plays kitty), and knows where a frame ends, since the
+// the queries the program sends at start as the terminal it plays would
+// (the device attributes; the kitty query and XTVERSION only when asked;
+// at once or late, or not at all), and knows where a frame ends, since the
 // renderer wraps every frame in synchronized output.
 #pragma once
 #include <stddef.h>
@@ -19,7 +20,16 @@ using Clock = std::chrono::steady_clock;
 
 class PtyTerminal {
  public:
-  PtyTerminal(const std::string& binary, int columns, int rows, bool kitty = false);
+  // How the terminal answers the program's start-up queries.
+  struct Answers {
+    bool any = true;                // false: a terminal that answers none of them
+    bool kitty = false;             // the kitty keyboard protocol's query, as kitty does
+    const char* version = nullptr;  // XTVERSION's name and version, as "XTerm(379)"
+    int lateAnswersMs = 0;          // every answer this long after the queries
+  };
+  PtyTerminal(const std::string& binary, int columns, int rows, const Answers& answers);
+  PtyTerminal(const std::string& binary, int columns, int rows, bool kitty = false)
+      : PtyTerminal(binary, columns, rows, Answers{true, kitty, nullptr, 0}) {}
   ~PtyTerminal();
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -102,8 +112,10 @@ class PtyTerminal {
   std::string tail_;  // the last few bytes, for markers cut between reads
   uint64_t bytesRead_ = 0;
   MarkerSeen markers_[kMarkers];
-  bool kitty_ = false;
+  Answers answers_;
   bool answeredDeviceAttributes_ = false;
+  std::string lateAnswer_;  // waiting until answerDue_
+  Clock::time_point answerDue_;
   termios initialModes_ = {};
   bool closed_ = false;
   bool exited_ = false;

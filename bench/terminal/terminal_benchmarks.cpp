@@ -1,8 +1,9 @@
 // The real binary in an 80x25 pseudo-terminal: start-up (exec to the first
-// complete frame), idle cost (CPU over 10 s with nothing typed) and
-// key-to-frame latency (one key written to the master until the frame that
-// shows it has been read back whole), median and 99th percentile over
-// 1,000 keys, with F1 between bursts so the buffer never stays full.
+// complete frame, per way the terminal answers the start-up queries), idle
+// cost (CPU over 10 s with nothing typed) and key-to-frame latency (one key
+// written to the master until the frame that shows it has been read back
+// whole), median and 99th percentile over 1,000 keys, with F1 between
+// bursts so the buffer never stays full.
 //
 // usage: terminal_benchmarks <typeahead binary> [--quick]
 // With TA_BENCH_TRACE set, every key slower than 1 ms is listed on stderr.
@@ -47,18 +48,36 @@ bool quits(PtyTerminal& t) {
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void startUp(const std::string& binary, int runs) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    PtyTerminal t(binary, 80, 25);
-    if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
-    ms.push_back(msBetween(t.started(), Clock::now()));
-    if (!quits(t)) die("F3 did not end the program with status 0");
+// Exec to the end of the first complete frame, per way a terminal answers
+// the start-up queries. The frame does not depend on the answers, so it
+// need not wait for them.
+void firstFrame(const std::string& binary, int runs) {
+  struct Profile {
+    const char* name;
+    PtyTerminal::Answers answers;
+  };
+  const Profile profiles[] = {
+      {"xterm", {true, false, "XTerm(379)", 0}},
+      {"kitty", {true, true, "kitty(0.26.5)", 0}},
+      {"no answers", {false, false, nullptr, 0}},
+      {"xterm, answers 50 ms late", {true, false, "XTerm(379)", 50}},
+      {"xterm, answers 100 ms late", {true, false, "XTerm(379)", 100}},
+  };
+  for (const Profile& profile : profiles) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+      PtyTerminal t(binary, 80, 25, profile.answers);
+      if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
+      ms.push_back(msBetween(t.started(), Clock::now()));
+      if (!quits(t)) die("F3 did not end the program with status 0");
+    }
+    const double median = percentile(ms, 0.5);
+    printf("first frame, %s, over %d runs: median %.2f ms, fastest %.2f ms, slowest %.2f ms\n",
+           profile.name, runs, median, percentile(ms, 0.0), percentile(ms, 1.0));
+    printFigure(std::string("start-up: first frame, ") + profile.name,
+                formatted("%.2f ms median", median), "<= 5 ms", median <= 5.0,
+                formatted("%.1f ms over", median - 5.0));
   }
-  printf("start-up over %d runs: median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", runs,
-         percentile(ms, 0.5), percentile(ms, 0.0), percentile(ms, 1.0));
-  printMeasured("start-up: exec to first complete frame",
-                formatted("%.2f ms median", percentile(ms, 0.5)));
 }
 
 void idleAndLatency(const std::string& binary, int idleSeconds, int keys) {
@@ -126,7 +145,7 @@ int main(int argc, char** argv) {
   if (argc < 2) die("usage: terminal_benchmarks <typeahead binary> [--quick]");
   const std::string binary = argv[1];
   const bool quick = argc > 2 && strcmp(argv[2], "--quick") == 0;
-  startUp(binary, quick ? 5 : 20);
+  firstFrame(binary, quick ? 5 : 20);
   idleAndLatency(binary, quick ? 2 : 10, quick ? 200 : 1000);
   return 0;
 }

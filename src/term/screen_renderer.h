@@ -1,10 +1,15 @@
 // Draws the simulated 80x25 screen on the terminal. It keeps what the
-// terminal shows and writes only the cells that look different, changing
-// colour only when the next cell needs another and moving the cursor only
-// when the next cell is not where the last write left it. A terminal of
-// 82x27 or more gets a one-cell frame in the border colour; one smaller
-// than 80x25 gets a message saying so instead.
+// terminal shows (the front buffer) and the simulated screen it last drew;
+// a row of the picture the simulated screen did not change is skipped
+// before any cell is looked at. Along a changed row it writes only the
+// cells that look different, changing colour only when the next cell needs
+// another and moving the cursor the cheapest way; blanks go out as erases
+// where that costs fewer bytes, and a frame that changes most of the
+// screen may erase all of it first. A terminal of 82x27 or more gets a
+// one-cell frame in the border colour; one smaller than 80x25 gets a
+// message saying so instead.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -21,17 +26,18 @@ class ScreenRenderer {
  public:
   enum class Layout : uint8_t { kFramed, kPlain, kTooSmall };
 
-  explicit ScreenRenderer(ColorMode mode) : mode_(mode) {}
+  explicit ScreenRenderer(ColorMode mode);
 
   // A new size repaints everything at the next frame.
   void setTerminalSize(int columns, int rows);
   // What the terminal shows is unknown (after a suspend, say).
   void invalidate() { repaint_ = true; }
 
-  // Appends the bytes of one frame, wrapped in synchronized output so the
-  // terminal shows it all at once; appends nothing when the terminal already
-  // shows this screen.
-  void render(const Cell* cells, uint8_t border, std::string& out);
+  // The bytes of one frame, wrapped in synchronized output so the terminal
+  // shows it all at once; empty when the terminal already shows this
+  // screen. They are in the renderer's own buffer, reused from frame to
+  // frame, and stay valid until the next call.
+  const std::string& render(const Cell* cells, uint8_t border);
 
   Layout layout() const { return layout_; }
 
@@ -41,35 +47,75 @@ class ScreenRenderer {
     uint8_t foreground = 0;
     uint8_t background = 0;
   };
+  // The terminal's pen and cursor; -1 and 0 stand for unknown.
+  struct Pen {
+    int foreground = -1;
+    int background = -1;
+    int row = 0;
+    int column = 0;
+  };
+  // One row being drawn: what it should show, what the terminal shows
+  // there, the pen, and where the bytes go. A trial of another way to draw
+  // it works on copies.
+  struct RowDraw {
+    int row;
+    int width;
+    const Shown* wanted;
+    Shown* shown;
+    Pen* pen;
+    std::string* out;
+  };
 
   // Whether the terminal needs no write to show wanted where shown is.
   static bool looksTheSame(const Shown& shown, const Shown& wanted);
-  // The simulated cell at row, column (from 1) as the terminal shows it.
-  static Shown shownOf(const Cell* cells, int row, int column);
-  // One row of the picture as it should look: returns its width.
-  int wantedRow(const Cell* cells, uint8_t border, int row, Shown* line) const;
+  // A simulated cell as the terminal shows it.
+  Shown shownOf(Cell c) const;
+  void wantedRow(const Cell* cells, uint8_t border, int row, bool sinceLast, Shown* line) const;
+  int pictureRows() const { return layout_ == Layout::kFramed ? kFramedRows : kScreenRows; }
+  int pictureColumns() const {
+    return layout_ == Layout::kFramed ? kFramedColumns : kScreenColumns;
+  }
+  // Erases to the end of a row reach only the picture when its rows end
+  // at the terminal's last column, and erases of the screen only when it
+  // fills the terminal.
+  bool rowsReachTheEdge() const { return pictureColumns() == columns_; }
+  bool fillsTheTerminal() const { return rowsReachTheEdge() && pictureRows() == rows_; }
+  bool rowChanged(const Cell* cells, uint8_t border, int row) const;
 
-  void clearAll(std::string& out);
-  void drawTooSmall(std::string& out);
-  void drawRow(int row, const Shown* wanted, int width, std::string& out);
-  int blankRunFrom(int row, const Shown* wanted, int column, int width) const;
-  void moveTo(int row, int column, std::string& out);
-  bool resendGap(int row, int column, std::string& out);
-  void setPen(int foreground, int background, std::string& out);
-  void writeCell(int row, int column, Shown cell, std::string& out);
-  void eraseRun(int row, int column, int count, Shown blank, std::string& out);
+  void draw(const Cell* cells, uint8_t border);
+  void drawRows(const Cell* cells, uint8_t border, const bool* changed, bool sinceLast,
+                std::string& out);
+  void eraseScreen(const Cell* cells, uint8_t border, std::string& out);
+  void drawTooSmall();
+  void drawRow(int row, const Shown* wanted, std::string& out);
+  void drawFrom(const RowDraw& d, int column) const;
+  void moveTo(const RowDraw& d, int column) const;
+  bool resendGap(const RowDraw& d, int column) const;
+  void setPen(const RowDraw& d, int foreground, int background) const;
+  void writeCell(const RowDraw& d, int column, Shown cell) const;
+  void eraseRun(const RowDraw& d, int column, int count, Shown blank) const;
+  void eraseLine(const RowDraw& d, int column, Shown blank) const;
 
   ColorMode mode_;
+  uint16_t glyphs_[256];  // code page 437 as the terminal draws it
   Layout layout_ = Layout::kTooSmall;
   int columns_ = 0;
   int rows_ = 0;
   bool repaint_ = true;
+  // The front buffer: what the terminal shows, as far as the renderer
+  // knows, with its pen and cursor.
   Shown shown_[kFramedRows][kFramedColumns];
-  // The terminal's pen and cursor; -1 and 0 stand for unknown.
-  int penForeground_ = -1;
-  int penBackground_ = -1;
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
+  Pen pen_;
+  // The simulated screen the terminal shows.
+  Cell drawn_[kScreenCells] = {};
+  uint8_t drawnBorder_ = 0;
+  // The frame, in one buffer made at the start and reused, so a frame
+  // allocates nothing; and the terminal as a trial of another way of
+  // drawing a row or the whole screen would leave it.
+  std::string frame_;
+  Shown rowTrial_[kFramedColumns];
+  Shown shownBefore_[kFramedRows][kFramedColumns];
+  Shown shownDrawn_[kFramedRows][kFramedColumns];
 };
 
 }  // namespace ta::term

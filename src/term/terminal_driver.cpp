@@ -1,5 +1,7 @@
 #include "term/terminal_driver.h"
 
+#include <algorithm>
+
 #include "platform/bios_data_area.h"
 #include "sim/bios_key_table.h"
 
@@ -55,6 +57,7 @@ TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
   // The bytes are decoded one at a time, and one byte gives a few events at
   // most: room for them now, so a burst of typing never grows the heap.
   events_.reserve(kEventRoom);
+  bells_.assign(kReadBytes, '\a');
   int columns = 0, rows = 0;
   session_.size(columns, rows);
   renderer_.setTerminalSize(columns, rows);
@@ -96,8 +99,7 @@ void TerminalDriver::chooseReporting() {
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
-  std::string frame;
-  renderer_.render(pc.cells(), pc.borderColor(), frame);
+  const std::string& frame = renderer_.render(pc.cells(), pc.borderColor());
   if (frame.empty() || session_.write(frame)) return;
   // A signal cut the frame short: what the terminal shows is unknown now.
   renderer_.invalidate();
@@ -206,10 +208,20 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
     // the key comes after the command has run, when the program waits again.
     if (isCommandKey(pc, e)) break;
   }
-  // A key the full buffer refused: the PC beeps, so the terminal rings.
+  // A key the full buffer refused: the PC beeps, so the terminal rings,
+  // once for each, from the buffer made at the start: a flood of refused
+  // keys allocates nothing.
   bells += static_cast<int>(pc.beeps() - beepsRung_);
   beepsRung_ = pc.beeps();
-  if (bells > 0 && !session_.write(std::string(static_cast<size_t>(bells), '\a'))) handleSignals();
+  while (bells > 0) {
+    const size_t n = std::min(static_cast<size_t>(bells), kReadBytes);
+    bells -= static_cast<int>(n);
+    bells_.assign(n, '\a');
+    if (!session_.write(bells_)) {
+      handleSignals();
+      break;
+    }
+  }
   return pressed;
 }
 

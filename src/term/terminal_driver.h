@@ -98,6 +98,8 @@ class TerminalDriver final : public ta::sim::SimDriver {
   timespec lastInput_ = {};
   timespec lastAltDigit_ = {};
   uint32_t beepsRung_ = 0;
+  // Room for a bell per byte of a read, made at the start.
+  std::string bells_;
 };
 
 }  // namespace ta::term

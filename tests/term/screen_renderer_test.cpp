@@ -18,8 +18,9 @@ int count(const std::string& text, const char* pattern) {
   return static_cast<int>(
       std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
+// ESC[row;colH in all its forms: ESC[H, ESC[rowH, ESC[;colH.
 int cursorMoves(const std::string& frame) {
-  return count(frame, "\x1b\\[[0-9]+;[0-9]+H");
+  return count(frame, "\x1b\\[[0-9;]*H");
 }
 // Colour changes, leaving out the reset that starts a full repaint.
 int colorChanges(const std::string& frame) {
@@ -38,11 +39,7 @@ class RendererOutput : public ::testing::Test {
     renderer_.setTerminalSize(80, 25);
     frame();  // the first, full frame
   }
-  std::string frame() {
-    std::string out;
-    renderer_.render(cells_, border_, out);
-    return out;
-  }
+  std::string frame() { return renderer_.render(cells_, border_); }
   Cell& at(int row, int column) { return cells_[(row - 1) * 80 + column - 1]; }
 
   Cell cells_[kScreenCells];
@@ -79,8 +76,9 @@ TEST_F(RendererOutput, OnlyChangedCellsAreWritten) {
       {"neighbours share one move", {{5, 10}, {5, 11}, {5, 12}}, "\x1b[5;10Hbbb"},
       {"a cell between is sent again", {{5, 10}, {5, 12}}, "\x1b[5;10Hcbc"},
       {"a longer gap is a move along the row", {{5, 10}, {5, 20}}, "\x1b[5;10Hd\x1b[9Cd"},
-      {"the next row needs a position", {{6, 80}, {7, 1}}, "\x1b[6;80He\x1b[7;1He"},
-      {"far apart", {{1, 1}, {25, 80}}, "\x1b[1;1Hf\x1b[25;80Hf"},
+      {"the next row needs a position, a 1 left out", {{6, 80}, {7, 1}}, "\x1b[6;80He\x1b[7He"},
+      {"far apart", {{1, 1}, {25, 80}}, "\x1b[Hf\x1b[25;80Hf"},
+      {"the first row", {{1, 7}}, "\x1b[;7Hg"},
   };
   char next = 'a';
   for (const Case& c : cases) {
@@ -129,13 +127,10 @@ TEST(RendererMotion, GapsOnARowAreCrossedTheCheapestWay) {
     for (auto [column, cell] : c.between) cells[7 * 80 + column - 1] = cell;
     ScreenRenderer renderer(ColorMode::kAnsi16);
     renderer.setTerminalSize(80, 25);
-    std::string out;
-    renderer.render(cells, 0, out);
+    renderer.render(cells, 0);
     cells[7 * 80 + 1] = c.changed;
     cells[7 * 80 + c.second - 1] = c.changed;
-    out.clear();
-    renderer.render(cells, 0, out);
-    EXPECT_EQ(out, synchronized(c.frame)) << c.what;
+    EXPECT_EQ(renderer.render(cells, 0), synchronized(c.frame)) << c.what;
   }
 }
 
@@ -201,7 +196,7 @@ TEST_F(RendererOutput, TooSmallShowsTheSizesThenRecovers) {
 TEST_F(RendererOutput, TinyTerminalStillGetsAMessageThatFits) {
   renderer_.setTerminalSize(10, 1);
   const std::string message = frame();
-  EXPECT_NE(message.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_NE(message.find("\x1b[H"), std::string::npos);
   EXPECT_EQ(count(message, "[a-z0-9 ]{11}"), 0) << "no line wider than the terminal";
 }
 
@@ -225,18 +220,21 @@ TEST_F(RendererOutput, LayoutFollowsTheTerminalSize) {
 TEST_F(RendererOutput, BorderChangeRedrawsOnlyTheFrame) {
   renderer_.setTerminalSize(82, 27);
   frame();
-  border_ = 1;
+  border_ = 2;
   const std::string out = frame();
   EXPECT_EQ(count(out, "x"), 0);
-  EXPECT_EQ(count(out, "\x1b\\[82X"), 2) << "the top and bottom rows erased whole";
+  EXPECT_EQ(count(out, "\x1b\\[K"), 2) << "the top and bottom rows erased whole";
   EXPECT_EQ(count(out, " "), 2 * 25) << "a blank at each end of the other rows";
-  EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue";
+  EXPECT_EQ(colorChanges(out), 1);
+  EXPECT_NE(out.find("\x1b[42m"), std::string::npos) << "green";
 }
 
-// Six or more blanks in one background go in one ESC[nX, which erases in
-// the pen's background and leaves the cursor at the start of the run. One
-// frame after another, on the fixture's screen of yellow on blue.
-TEST_F(RendererOutput, BlankRunsAreErased) {
+// Blanks in one background go out as one ESC[nX where that costs fewer
+// bytes than writing them, counting the move past the run that writing
+// saves; a run to the terminal's last column as ESC[K. Both erase in the
+// pen's background and leave the cursor at the start of the run. One frame
+// after another, on the fixture's screen of yellow on blue.
+TEST_F(RendererOutput, BlankRunsAreErasedWhereThatIsShorter) {
   struct Case {
     const char* what;
     std::vector<std::tuple<int, int, int, Cell>> changed;  // row, from, to column
@@ -246,18 +244,19 @@ TEST_F(RendererOutput, BlankRunsAreErased) {
   const Cell red{' ', 0x40};
   const Cell green{' ', 0x20};
   const Case cases[] = {
-      {"six blanks on the pen's background", {{10, 5, 10, blue}}, "\x1b[10;5H\x1b[6X"},
-      {"five blanks are sent", {{11, 5, 9, blue}}, "\x1b[11;5H     "},
+      {"five blanks on the pen's background", {{10, 5, 9, blue}}, "\x1b[10;5H\x1b[5X"},
+      {"four blanks cost as much as ESC[4X: sent", {{11, 5, 8, blue}}, "\x1b[11;5H    "},
       {"a run on another background, then a letter after it",
-       {{12, 5, 12, red}, {12, 13, 13, {'y', 0x4E}}},
-       "\x1b[12;5H\x1b[41m\x1b[8X\x1b[8Cy"},
+       {{12, 5, 16, red}, {12, 17, 17, {'y', 0x4E}}},
+       "\x1b[12;5H\x1b[41m\x1b[12X\x1b[12Cy"},
+      {"a run", {{13, 5, 10, red}}, "\x1b[13;5H\x1b[6X"},
       {"blanks already shown join the run",
-       {{12, 3, 4, red}, {12, 13, 14, red}},
-       "\x1b[12;3H\x1b[12X"},
-      {"another background starts another run",
+       {{13, 3, 4, red}, {13, 11, 12, red}},
+       "\x1b[13;3H\x1b[10X"},
+      {"blanks the move past would cost more than are sent",
        {{14, 1, 6, blue}, {14, 7, 12, green}},
-       "\x1b[14;1H\x1b[44m\x1b[6X\x1b[6C\x1b[42m\x1b[6X"},
-      {"a run up to the last column", {{15, 75, 80, green}}, "\x1b[15;75H\x1b[6X"},
+       "\x1b[14H\x1b[44m      \x1b[42m\x1b[6X"},
+      {"a run up to the last column", {{15, 75, 80, green}}, "\x1b[15;75H\x1b[K"},
       {"the cursor stayed at the start of that run", {{15, 80, 80, {'q', 0x2E}}}, "\x1b[5Cq"},
   };
   for (const Case& c : cases) {
@@ -267,14 +266,28 @@ TEST_F(RendererOutput, BlankRunsAreErased) {
   }
 }
 
+// ESC[K erases to the terminal's edge: used only where the row of the
+// picture ends there, else ESC[nX.
+TEST(RendererErase, ToTheEndOfTheRowOnlyAtTheTerminalsEdge) {
+  for (int columns : {80, 81}) {
+    Cell cells[kScreenCells];
+    for (Cell& c : cells) c = Cell{'x', 0x1E};
+    ScreenRenderer renderer(ColorMode::kAnsi16);
+    renderer.setTerminalSize(columns, 25);
+    renderer.render(cells, 0);
+    for (int column = 71; column <= 80; ++column) cells[4 * 80 + column - 1] = Cell{' ', 0x1E};
+    EXPECT_EQ(renderer.render(cells, 0),
+              synchronized(columns == 80 ? "\x1b[5;71H\x1b[K" : "\x1b[5;71H\x1b[10X"))
+        << columns << " columns";
+  }
+}
+
 TEST(RendererTrueColor, UsesThePcPalette) {
   Cell cells[kScreenCells];
   for (Cell& c : cells) c = Cell{'b', 0x06};  // brown on black
   ScreenRenderer renderer(ColorMode::kTrueColor);
   renderer.setTerminalSize(80, 25);
-  std::string out;
-  renderer.render(cells, 0, out);
-  EXPECT_NE(out.find("\x1b[38;2;170;85;0;48;2;0;0;0m"), std::string::npos);
+  EXPECT_NE(renderer.render(cells, 0).find("\x1b[38;2;170;85;0;48;2;0;0;0m"), std::string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The renderer's output fed into libvterm, a terminal emulator written by
 // others: after the first frame and after every diff that follows, each of
 // the terminal's cells must show the simulated screen's character in its
-// colours, and the frame around it the border colour.
+// colours and nothing else (no other attribute, one cell wide), and the
+// frame around it the border colour: on the program's road through its
+// screens, between every two golden screens, and in random changes.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -14,6 +18,7 @@
 
 #include "control/command_dispatch.h"
 #include "support/pc_harness.h"
+#include "support/screen_files.h"
 #include "term/cp437.h"
 #include "term/screen_renderer.h"
 
@@ -67,12 +72,19 @@ bool sameColor(const VTermColor& got, int pcColor, ColorMode mode) {
 
 // What a person would see differ between the terminal's cell and the
 // simulated one, or "" when they look alike: the glyph, the background, and
-// the foreground unless the glyph is a blank (which looks the same in any).
+// the foreground unless the glyph is a blank (which looks the same in any);
+// and any attribute the program never sets.
 std::string mismatch(const VTermScreenCell& got, const Cell& want, ColorMode mode) {
   const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
   const uint32_t wanted = cp437ToUnicode(want.character);
   if (glyph != wanted)
     return "glyph U+" + std::to_string(glyph) + " for byte " + std::to_string(want.character);
+  if (got.chars[0] != 0 && got.chars[1] != 0) return "a combining character";
+  if (got.width != 1) return "width " + std::to_string(got.width);
+  if (got.attrs.bold || got.attrs.underline || got.attrs.italic || got.attrs.blink ||
+      got.attrs.reverse || got.attrs.strike || got.attrs.font != 0 || got.attrs.dwl ||
+      got.attrs.dhl)
+    return "an attribute";
   if (wanted != ' ' && !sameColor(got.fg, foregroundOf(want.attribute), mode))
     return "foreground for " + std::to_string(want.attribute);
   if (!sameColor(got.bg, backgroundOf(want.attribute), mode))
@@ -81,7 +93,7 @@ std::string mismatch(const VTermScreenCell& got, const Cell& want, ColorMode mod
 }
 
 // Every mismatching cell, at most a few, as readable text.
-std::string differences(const Vterm& term, const SimulatedPc& pc, ColorMode mode) {
+std::string differences(const Vterm& term, const Cell* cells, int border, ColorMode mode) {
   const bool framed = term.columns() >= 82 && term.rows() >= 27;
   const int offset = framed ? 1 : 0;
   std::string report;
@@ -93,16 +105,16 @@ std::string differences(const Vterm& term, const SimulatedPc& pc, ColorMode mode
   };
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const std::string what =
-          mismatch(term.cell(row + offset, column + offset), pc.cell(row, column), mode);
+      const std::string what = mismatch(term.cell(row + offset, column + offset),
+                                        cells[(row - 1) * kScreenColumns + column - 1], mode);
       if (!what.empty()) note(row + offset, column + offset, what);
     }
   if (framed) {
     for (int row = 1; row <= 27; ++row)
       for (int column = 1; column <= 82; ++column) {
         if (row != 1 && row != 27 && column != 1 && column != 82) continue;
-        if (!sameColor(term.cell(row, column).bg, pc.borderColor(), mode))
-          note(row, column, "border colour " + std::to_string(pc.borderColor()));
+        if (!sameColor(term.cell(row, column).bg, border, mode))
+          note(row, column, "border colour " + std::to_string(border));
       }
   }
   if (count > 5) report += std::to_string(count - 5) + " more\n";
@@ -133,10 +145,8 @@ TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
 
   auto check = [&](const char* name) {
     return [&, name](SimulatedPc& pc) {
-      std::string frame;
-      renderer.render(pc.cells(), pc.borderColor(), frame);
-      term.feed(frame);
-      EXPECT_EQ(differences(term, pc, setup.mode), "") << name;
+      term.feed(renderer.render(pc.cells(), pc.borderColor()));
+      EXPECT_EQ(differences(term, pc.cells(), pc.borderColor(), setup.mode), "") << name;
       checked.push_back(name);
     };
   };
@@ -182,6 +192,51 @@ TEST_P(RendererOnVterm, EveryCellMatchesAfterTheFirstFrameAndEachDiff) {
   EXPECT_EQ(checked.size(), 8u) << "the run ended before every checkpoint";
 }
 
+struct Golden {
+  std::string name;
+  test::Screen cells;
+  int border;
+};
+
+std::vector<Golden> goldenScreens() {
+  std::vector<Golden> goldens;
+  for (const auto& entry : std::filesystem::directory_iterator(TA_GOLDEN_DIR)) {
+    const std::string path = entry.path().string();
+    const auto cells = test::readGoldenScreen(path);
+    const auto border = test::readGoldenBorder(path);
+    if (cells && border) goldens.push_back({entry.path().stem().string(), *cells, *border});
+  }
+  std::sort(goldens.begin(), goldens.end(),
+            [](const Golden& a, const Golden& b) { return a.name < b.name; });
+  return goldens;
+}
+
+// Every golden screen on a fresh terminal, and after every other one and
+// back: whichever screen the terminal showed before and whichever way the
+// renderer chose to draw the change (cell by cell, erasing a row's changed
+// part first, erasing the whole screen first), the terminal shows the new
+// one cell for cell.
+TEST_P(RendererOnVterm, EveryGoldenScreenAfterEveryOther) {
+  const TerminalSetup setup = GetParam();
+  const std::vector<Golden> goldens = goldenScreens();
+  ASSERT_GE(goldens.size(), 10u) << "the golden screens in " << TA_GOLDEN_DIR;
+  for (const Golden& from : goldens) {
+    Vterm term(setup.rows, setup.columns);
+    ScreenRenderer renderer(setup.mode);
+    renderer.setTerminalSize(setup.columns, setup.rows);
+    const auto show = [&](const Golden& g) {
+      term.feed(renderer.render(g.cells.data(), static_cast<uint8_t>(g.border)));
+      return differences(term, g.cells.data(), g.border, setup.mode);
+    };
+    EXPECT_EQ(show(from), "") << from.name;
+    for (const Golden& to : goldens) {
+      if (&to == &from) continue;
+      EXPECT_EQ(show(to), "") << from.name << ", then " << to.name;
+      EXPECT_EQ(show(from), "") << to.name << ", then back to " << from.name;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RendererOnVterm,
     ::testing::Values(TerminalSetup{"plain", 80, 25, ColorMode::kAnsi16},
@@ -206,17 +261,15 @@ TEST(RendererGlyphs, EveryCodePage437CharacterAndColorArrives) {
           Cell{static_cast<uint8_t>(i % 256), static_cast<uint8_t>((i / 256 * 37 + i) % 128)};
     ScreenRenderer renderer(mode);
     renderer.setTerminalSize(80, 25);
-    std::string frame;
-    renderer.render(cells, 0, frame);
     Vterm term(25, 80);
-    term.feed(frame);
+    term.feed(renderer.render(cells, 0));
     for (int i = 0; i < kScreenCells; ++i) {
       ASSERT_EQ(mismatch(term.cell(i / 80 + 1, i % 80 + 1), cells[i], mode), "") << "cell " << i;
     }
   }
 }
 
-// Runs of blanks go out as ESC[nX, which erases in the pen's background:
+// Runs of blanks go out as ESC[nX or ESC[K, which erase in the pen's background:
 // the erased cells must end up in the run's background, and what is drawn
 // after a run, on its row or later over it, must land in the right place.
 TEST(RendererErase, ErasedRunsTakeTheirBackgroundAndTheCursorStaysInStep) {
@@ -243,17 +296,15 @@ TEST(RendererErase, ErasedRunsTakeTheirBackgroundAndTheCursorStaysInStep) {
     ScreenRenderer renderer(setup.mode);
     renderer.setTerminalSize(setup.columns, setup.rows);
     Vterm term(setup.rows, setup.columns);
-    std::string bytes;
-    renderer.render(cells, 2, bytes);
-    term.feed(bytes);
-    int erases = 0;  // frames with an ESC[nX
+    term.feed(renderer.render(cells, 2));
+    int erases = 0;  // frames with an ESC[nX or ESC[K
     for (const Change& change : changes) {
       for (auto [row, from, to, cell] : change.cells)
         for (int column = from; column <= to; ++column) cells[(row - 1) * 80 + column - 1] = cell;
-      bytes.clear();
-      renderer.render(cells, 2, bytes);
+      const std::string& bytes = renderer.render(cells, 2);
       term.feed(bytes);
-      if (bytes.find('X') != std::string::npos) ++erases;
+      if (bytes.find('X') != std::string::npos || bytes.find("\x1b[K") != std::string::npos)
+        ++erases;
       for (int i = 0; i < kScreenCells; ++i)
         ASSERT_EQ(
             mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i], setup.mode), "")
@@ -269,6 +320,8 @@ struct ChangeMix {
   int longestRun;       // neighbours changed together, maybe over a row end
   int blankInEvery;     // one glyph in so many is a blank (0: any byte)
   bool foregroundOnly;  // colour changes keep the background
+  int mostChanges;      // runs changed in a frame, at most
+  int freshInEvery;     // one frame in so many starts from blanks in one colour (0: none)
 };
 
 // Many frames of random changes: the cursor and colour bookkeeping of the
@@ -276,11 +329,15 @@ struct ChangeMix {
 // around it from the border colour.
 TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
   const ChangeMix mixes[] = {
-      {"scattered glyphs and colours", 6, 0, false},
+      {"scattered glyphs and colours", 6, 0, false, 40, 0},
       // Blank runs long enough to be erased, blanks whose foreground alone
       // changes, short gaps crossed by sending cells again.
-      {"blank runs and foreground changes", 14, 2, true},
-      {"blank runs in any colours", 14, 2, false},
+      {"blank runs and foreground changes", 14, 2, true, 40, 0},
+      {"blank runs in any colours", 14, 2, false, 40, 0},
+      // Most rows change, or a new screen of mostly blanks comes: erasing
+      // a row's changed part, or the whole screen, first.
+      {"most of the screen at once", 60, 2, false, 120, 0},
+      {"new screens of blanks with some text", 20, 3, false, 30, 3},
   };
   for (const ChangeMix& mix : mixes)
     for (int columns : {80, 81, 82, 90}) {
@@ -293,7 +350,11 @@ TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
       renderer.setTerminalSize(columns, rows);
       Vterm term(rows, columns);
       for (int frame = 0; frame < 300; ++frame) {
-        const int changes = static_cast<int>(random() % 40);
+        if (mix.freshInEvery != 0 && random() % mix.freshInEvery == 0) {
+          const Cell blank{' ', static_cast<uint8_t>(random() % 128)};
+          for (Cell& c : cells) c = blank;
+        }
+        const int changes = static_cast<int>(random() % static_cast<unsigned>(mix.mostChanges));
         for (int n = 0; n < changes; ++n) {
           int at = static_cast<int>(random() % kScreenCells);
           const int run = static_cast<int>(random() % mix.longestRun) + 1;
@@ -306,9 +367,7 @@ TEST(RendererDiffs, RandomChangesKeepTheTerminalInStep) {
           }
         }
         const uint8_t border = static_cast<uint8_t>(frame / 50);
-        std::string bytes;
-        renderer.render(cells, border, bytes);
-        term.feed(bytes);
+        term.feed(renderer.render(cells, border));
         for (int i = 0; i < kScreenCells; ++i)
           ASSERT_EQ(mismatch(term.cell(i / 80 + 1 + offset, i % 80 + 1 + offset), cells[i],
                              ColorMode::kAnsi16),
