@@ -1,0 +1,43 @@
+// All of the program's signal handling, with one owner: the terminal
+// session, whose state (term/session_state.h) the handlers reach. What a
+// handler may touch is in terminal_signals.cpp and nowhere else.
+//
+// Signals whose default ends the program, sent from outside, raise a flag
+// and the main loop ends the program after restoring the terminal; faults
+// restore it in the handler and then take their default action; SIGTSTP,
+// SIGCONT and SIGWINCH raise flags for the main loop.
+#pragma once
+#include <signal.h>
+
+#include "term/session_state.h"
+
+namespace ta::term {
+
+void installSignalHandlers(SessionState& state);
+// Every handler back to the default.
+void removeSignalHandlers();
+
+// A signal that landed before the poll has written a byte here; emptied so
+// the next poll sleeps again.
+void drainWakePipe(const SessionState& state);
+
+// SIGTSTP's default action, a stop, now; once continued, the handler is
+// back in place.
+void stopAsTold();
+// The default action of the signal, which ends the program.
+[[noreturn]] void endBySignal(int signo);
+
+// Holds the signals the main loop looks at off while it changes the modes,
+// so no handler finds them half changed.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace ta::term
