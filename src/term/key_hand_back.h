@@ -8,12 +8,6 @@
 
 namespace ta::term {
 
-// The two bytes of a buffer slot: the character, then the scan code.
-struct Keystroke {
-  uint8_t character;
-  uint8_t scan;
-};
-
 // The bytes an xterm sends for the key that stored this slot: characters as
 // themselves (above 127 as UTF-8), Enter as CR, Backspace as DEL, keys
 // without a character as their escape sequences. Empty for a keystroke no

@@ -1,16 +1,10 @@
 #include "term/terminal_driver.h"
 
-#include "platform/bios_data_area.h"
 #include "sim/bios_key_table.h"
 
 namespace ta::term {
 
 namespace {
-
-using ta::sim::kAlt;
-using ta::sim::kCtrl;
-using ta::sim::kShift;
-using M = MakeCode;
 
 // The terminal's answers to the start-up queries count this long after
 // them, however long the start waited.
@@ -29,23 +23,14 @@ constexpr size_t kKeysLeftBytes = 16 * 4096;
 // Room for the events one byte can give: a sequence it cuts off, and itself.
 constexpr size_t kEventRoom = 8;
 
-int msSince(const timespec& then) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - then.tv_sec) * 1000 +
-                          (now.tv_nsec - then.tv_nsec) / 1000000);
+ta::sim::LockReport lockReport(uint8_t locks, uint8_t known, uint8_t on) {
+  if (!(locks & known)) return ta::sim::LockReport::kUnknown;
+  return (locks & on) ? ta::sim::LockReport::kOn : ta::sim::LockReport::kOff;
 }
 
-// A key of the numeric pad that types a digit with Alt: the pad's own keys,
-// not their grey twins, and not its - + * or point.
-bool isPadDigit(const InputEvent& e) {
-  if (e.grey || e.makeCode < M::Home || e.makeCode > M::Ins) return false;
-  return e.makeCode != M::PadMinus && e.makeCode != M::PadPlus;
-}
-
-bool isModifierKey(MakeCode make) {
-  return make == M::LeftShift || make == M::RightShift || make == M::Ctrl || make == M::Alt ||
-         make == M::CapsLock || make == M::NumLock || make == M::ScrollLock;
+ta::sim::HeldReport heldReportOf(const InputEvent& e) {
+  return {e.modifiers, lockReport(e.locks, kCapsLockKnown, kCapsLockOn),
+          lockReport(e.locks, kNumLockKnown, kNumLockOn)};
 }
 
 }  // namespace
@@ -68,10 +53,10 @@ void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsE
 }
 
 void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
-  clock_gettime(CLOCK_MONOTONIC, &queriesSent_);
+  queriesSent_ = clock_.nowMs();
   listening_ = true;
   while (!deviceAnswered_) {
-    const int left = timeoutMs - msSince(queriesSent_);
+    const int left = timeoutMs - clock_.msSince(queriesSent_);
     if (left <= 0) break;
     if (session_.wait(left) == TerminalSession::Wake::kInput) readInput(pc);
     if (session_.signalsPending()) handleSignals();
@@ -104,7 +89,7 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
   handleSignals();
 }
 
-std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
+std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
   // What the terminal holds now, which the kernel keeps to a few KiB: a
   // stream still coming in (a paste, a flood) is typed after the hand-back,
   // and stays the next reader's in the order it comes.
@@ -118,18 +103,15 @@ std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
     budget -= unreadEnd_;
   }
   decoder_.expire(events_);
-  std::vector<Keystroke> keys;
-  if (altEntryOpen_) {
-    const uint8_t number = pc.peek(kAltNumberAddress);
-    if (number != 0) keys.push_back({number, 0});
-  }
+  std::vector<ta::sim::StoredKey> keys;
+  if (const uint8_t number = pc.altEntrySoFar(); number != 0) keys.push_back({number, 0});
   for (size_t i = eventsAt_; i < events_.size(); ++i) {
     const InputEvent& e = events_[i];
     // What the PC stores for a press with the Shift, Ctrl and Alt it came
     // with; the program no longer runs, so F1-F4 are keys like the rest.
     if (e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown) {
       const ta::sim::StoredKey stored = ta::sim::biosKeyFor(e.makeCode, e.modifiers, e.grey);
-      if (stored.stores()) keys.push_back({stored.character, stored.scan});
+      if (stored.stores()) keys.push_back(stored);
     } else if (e.kind == InputEvent::Kind::kCharacter) {
       keys.push_back({e.character, 0});
     }
@@ -143,7 +125,7 @@ bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
   if (backlog()) return apply(pc);  // a read now would lose the bytes left
   const size_t n = session_.read(unread_, sizeof unread_);
   if (n == 0) return false;
-  clock_gettime(CLOCK_MONOTONIC, &lastInput_);
+  lastInput_ = clock_.nowMs();
   unreadAt_ = 0;
   unreadEnd_ = n;
   decoder_.setLineFeedIsEnter(lineFeedIsEnter);
@@ -189,7 +171,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kVersionAnswer:
         // An answer only while one is due: the same bytes at other times
         // were typed or pasted.
-        if (listening_ && msSince(queriesSent_) > kLateAnswerMs) listening_ = false;
+        if (listening_ && clock_.msSince(queriesSent_) > kLateAnswerMs) listening_ = false;
         if (!listening_) break;
         if (e.kind == InputEvent::Kind::kKittyAnswer)
           kittyAnswered_ = true;
@@ -213,27 +195,17 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   return pressed;
 }
 
+// The simulated keyboard takes the report as it comes; what a report
+// leaves unsaid (Alt going up after an Alt + pad entry, keys let go in
+// another window) is its business.
 void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
-  if (altEntryOpen_ && !(e.kind == InputEvent::Kind::kKey && (e.modifiers & kAlt) &&
-                         !(e.modifiers & kCtrl) && isPadDigit(e)))
-    altEntryEnds(pc);
   switch (e.kind) {
     case InputEvent::Kind::kKey:
-      // Alt with a digit of the pad types a character by its number, which
-      // the PC stores when Alt goes up; this terminal never says when.
-      if ((e.modifiers & kAlt) && !(e.modifiers & kCtrl) && isPadDigit(e)) {
-        if (!altEntryOpen_) pc.keyDown(M::Alt);
-        altEntryOpen_ = true;
-        clock_gettime(CLOCK_MONOTONIC, &lastAltDigit_);
-        pc.keyDown(e.makeCode);
-        pc.keyUp(e.makeCode);
-        return;
-      }
       pc.pressKey(e.makeCode, e.modifiers, e.grey);
+      if (pc.altEntryOpen()) lastAltDigit_ = clock_.nowMs();
       return;
     case InputEvent::Kind::kKeyDown:
-      keepInStep(pc, e);
-      pc.keyDown(e.makeCode, e.grey);
+      pc.keyDown(e.makeCode, e.grey, heldReportOf(e));
       return;
     case InputEvent::Kind::kKeyUp:
       pc.keyUp(e.makeCode, e.grey);
@@ -247,44 +219,6 @@ void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
     default:
       return;
   }
-}
-
-void TerminalDriver::keepInStep(ta::sim::SimulatedPc& pc, const InputEvent& e) {
-  if (isModifierKey(e.makeCode)) return;  // the key itself is the news
-  const uint8_t flags = pc.peek(kShiftFlagsAddress);
-  const bool shift = flags & (kLeftShiftDown | kRightShiftDown);
-  if ((e.modifiers & kShift) && !shift) pc.keyDown(M::LeftShift);
-  if (!(e.modifiers & kShift) && shift) {
-    pc.keyUp(M::LeftShift);
-    pc.keyUp(M::RightShift);
-  }
-  const bool ctrl = flags & kCtrlDown;
-  if ((e.modifiers & kCtrl) && !ctrl) pc.keyDown(M::Ctrl);
-  if (!(e.modifiers & kCtrl) && ctrl) {
-    pc.keyUp(M::Ctrl);
-    pc.keyUp(M::Ctrl, true);
-  }
-  const bool alt = flags & kAltDown;
-  if ((e.modifiers & kAlt) && !alt) pc.keyDown(M::Alt);
-  if (!(e.modifiers & kAlt) && alt) {
-    pc.keyUp(M::Alt);
-    pc.keyUp(M::Alt, true);
-  }
-  const auto lock = [&](uint8_t known, uint8_t on, uint8_t flag, MakeCode key) {
-    if (!(e.locks & known) || ((e.locks & on) != 0) == ((flags & flag) != 0)) return;
-    pc.keyDown(key);
-    pc.keyUp(key);
-  };
-  lock(kCapsLockKnown, kCapsLockOn, ta::kCapsLockOn, M::CapsLock);
-  lock(kNumLockKnown, kNumLockOn, ta::kNumLockOn, M::NumLock);
-}
-
-bool TerminalDriver::altEntryEnds(ta::sim::SimulatedPc& pc) {
-  if (!altEntryOpen_) return false;
-  altEntryOpen_ = false;
-  const uint32_t tail = pc.peek(kTailAddress);
-  pc.keyUp(M::Alt);
-  return pc.peek(kTailAddress) != tail;
 }
 
 void TerminalDriver::handleSignals() {
@@ -305,16 +239,16 @@ void TerminalDriver::handleSignals() {
 }
 
 int TerminalDriver::escapeWaitLeft() const {
-  return kEscapeWaitMs - msSince(lastInput_);
+  return kEscapeWaitMs - clock_.msSince(lastInput_);
 }
 
 int TerminalDriver::altEntryPauseLeft() const {
-  return kAltEntryPauseMs - msSince(lastAltDigit_);
+  return kAltEntryPauseMs - clock_.msSince(lastAltDigit_);
 }
 
 // The soonest of the lone ESC's wait and the Alt entry's pause, or -1 for
 // none: how long the idle wait may sleep.
-int TerminalDriver::waitLeft() const {
+int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
   bool due = false;
   int left = 0;
   const auto consider = [&](int ms) {
@@ -322,7 +256,7 @@ int TerminalDriver::waitLeft() const {
     due = true;
   };
   if (decoder_.holding()) consider(escapeWaitLeft());
-  if (altEntryOpen_) consider(altEntryPauseLeft());
+  if (pc.altEntryOpen()) consider(altEntryPauseLeft());
   if (!due) return -1;
   return left > 0 ? left : 0;
 }
@@ -337,8 +271,8 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
     readInput(pc);
   else if (decoder_.holding() && escapeWaitLeft() <= 0)
     expireHeld(pc);
-  else if (altEntryOpen_ && altEntryPauseLeft() <= 0)
-    altEntryEnds(pc);
+  else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
+    pc.endAltEntry();
 }
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
@@ -350,11 +284,11 @@ bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
       handleSignals();
       flush(pc);  // a new size or a repaint after a stop
     }
-    const TerminalSession::Wake wake = session_.wait(waitLeft());
+    const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;
     if (decoder_.holding() && escapeWaitLeft() <= 0 && expireHeld(pc)) return true;
-    if (altEntryOpen_ && altEntryPauseLeft() <= 0 && altEntryEnds(pc)) return true;
+    if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
   }
 }
 

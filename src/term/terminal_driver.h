@@ -7,12 +7,12 @@
 // waits for keys again, as they would have been typed on a PC.
 #pragma once
 #include <stdint.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
 
 #include "sim/simulated_pc.h"
+#include "term/clock.h"
 #include "term/input_event.h"
 #include "term/key_decoder.h"
 #include "term/key_hand_back.h"
@@ -38,7 +38,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // Once the program has ended: what the terminal still holds, and the keys
   // that were waiting behind the command key that ended it, as the
   // keystrokes the PC would store for them.
-  std::vector<Keystroke> takeKeysLeft(ta::sim::SimulatedPc& pc);
+  std::vector<ta::sim::StoredKey> takeKeysLeft(ta::sim::SimulatedPc& pc);
 
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
@@ -54,13 +54,6 @@ class TerminalDriver final : public ta::sim::SimDriver {
   bool backlog() const { return eventsAt_ < events_.size() || unreadAt_ < unreadEnd_; }
   bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) const;
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
-  // A terminal reporting releases: the simulated keyboard's Shift, Ctrl,
-  // Alt and locks made to agree with what the terminal says, in case a key
-  // went up unseen (in another window, say).
-  void keepInStep(ta::sim::SimulatedPc& pc, const InputEvent& e);
-  // Alt + numeric pad entry from a terminal that reports no releases: it
-  // ends at the next other key or after a pause.
-  bool altEntryEnds(ta::sim::SimulatedPc& pc);
   // Turns on the best key reporting the answers so far say the terminal
   // has; after the start's wait, only while answers may still come, and
   // never anything twice.
@@ -70,7 +63,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // until an Alt + pad entry ends: 0 or less when due.
   int escapeWaitLeft() const;
   int altEntryPauseLeft() const;
-  int waitLeft() const;
+  int waitLeft(const ta::sim::SimulatedPc& pc) const;
   void handleSignals();
 
   TerminalSession& session_;
@@ -93,10 +86,11 @@ class TerminalDriver final : public ta::sim::SimDriver {
   std::string terminalVersion_;
   bool answersAwaited_ = false;
   KeyReporting reporting_ = KeyReporting::kDefault;
-  bool altEntryOpen_ = false;
-  timespec queriesSent_ = {};
-  timespec lastInput_ = {};
-  timespec lastAltDigit_ = {};
+  Clock clock_;
+  int64_t queriesSent_ = 0;
+  int64_t lastInput_ = 0;
+  // A terminal without releases ends its Alt + pad entries by a pause.
+  int64_t lastAltDigit_ = 0;
   uint32_t beepsRung_ = 0;
 };
 

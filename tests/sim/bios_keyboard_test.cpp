@@ -20,9 +20,9 @@ namespace {
 // What the buffer holds from head to tail, as "character/scan" words.
 std::string queued(const SimulatedPc& pc) {
   std::string s;
-  for (uint8_t at = pc.peek(kHeadAddress); at != pc.peek(kTailAddress); at = nextRingOffset(at)) {
+  for (const ta::sim::StoredKey& key : pc.queuedKeystrokes()) {
     if (!s.empty()) s += ' ';
-    s += std::to_string(pc.peek(addressOf(at))) + "/" + std::to_string(pc.peek(addressOf(at + 1)));
+    s += std::to_string(key.character) + "/" + std::to_string(key.scan);
   }
   return s;
 }
