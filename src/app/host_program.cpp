@@ -77,8 +77,7 @@ int runInTerminal(const HostOptions& options) {
   // in the BIOS buffer before the program ran; the function keys are not
   // armed yet, so F1-F4 among them are ordinary keystrokes.
   driver.takePendingInput(pc, session.typedAheadHasLineFeedForEnter());
-  session.queryTerminal();
-  driver.awaitAnswers(pc, kAnswerWaitMs);
+  driver.probeTerminal(pc, kAnswerWaitMs);
 
   const ta::sim::RunResult result = pc.run(&ta::runProgram, driver, UINT64_MAX);
   driver.flush(pc);

@@ -17,10 +17,6 @@ namespace {
 // Cancels an escape sequence a cut-short write left half sent.
 constexpr char kCancel[] = "\x18";
 
-// The kitty protocol's flags, the terminal's name and version (XTVERSION),
-// and the primary device attributes, which every terminal answers last.
-constexpr char kQueries[] = "\x1b[?u\x1b[>q\x1b[c";
-
 // How often a program sent to the background looks whether it is back.
 constexpr int kForegroundCheckMs = 200;
 
@@ -73,10 +69,6 @@ void TerminalSession::enterProgramModes() {
 void TerminalSession::leaveProgramModes() {
   SignalsHeld held;
   restoreTerminal(state_);
-}
-
-void TerminalSession::queryTerminal() {
-  write(kQueries);
 }
 
 void TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes) {

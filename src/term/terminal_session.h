@@ -51,10 +51,6 @@ class TerminalSession {
   // Whether line mode turned CR into LF for what was typed before begin().
   bool typedAheadHasLineFeedForEnter() const { return state_.typedAheadTranslatedCr; }
 
-  // Asks whether the terminal speaks the kitty keyboard protocol, and what
-  // it is (XTVERSION), followed by a device attributes query that every
-  // terminal answers, and answers last.
-  void queryTerminal();
   // Turns the terminal's better key reporting on, once; it is turned off on
   // every way out and on again after a stop.
   void turnOnKeyReporting(const KeyReportingModes& modes);

@@ -12,7 +12,7 @@
 #include "decoded_keys.h"
 #include "hex_bytes.h"
 #include "platform/function_key_events.h"
-#include "term/key_decoder.h"
+#include "term/terminal_key_reader.h"
 
 namespace ta::term {
 namespace {
