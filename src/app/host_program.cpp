@@ -39,7 +39,7 @@ int handBack(TerminalSession& session, const std::vector<ta::sim::StoredKey>& ke
     if (options.handBackFile != nullptr && !t.empty())
       text += t;
     else
-      listed += describeKeystroke(keys[i].character, keys[i].scan);
+      listed += keystrokeListing(keys[i].character, keys[i].scan);
   }
   if (options.handBackFile != nullptr) {
     FILE* file = fopen(options.handBackFile, "w");
@@ -48,7 +48,7 @@ int handBack(TerminalSession& session, const std::vector<ta::sim::StoredKey>& ke
       report = "typeahead: could not write the queued keys to " +
                std::string(options.handBackFile) + "; they were:\n";
       for (size_t i = refusedAt; i < keys.size(); ++i)
-        report += describeKeystroke(keys[i].character, keys[i].scan);
+        report += keystrokeListing(keys[i].character, keys[i].scan);
       report += "\n";
       return 1;
     }

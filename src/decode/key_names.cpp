@@ -104,11 +104,6 @@ constexpr KeyNameTables buildKeyNames() {
 
 constinit const KeyNameTables keyNames = buildKeyNames();
 
-// Nothing left to do at run time: the tables are in the program image, whole,
-// before the first instruction runs. A command that cuts into the start-up
-// around this step cannot catch them half filled.
-void loadKeyNames() {}
-
 Text extendedName(uint8_t code) {
   if (code > 132) return kUndefined;
   return keyNames.extendedNames[code];

@@ -16,8 +16,11 @@ struct KeyNameTables {
 // cuts into loading them can never leave them half filled.
 extern const KeyNameTables keyNames;
 
-// The start-up step that makes the tables ready.
-void loadKeyNames();
+// The start-up's step that makes the tables ready. They are constant data,
+// in the program image whole before its first instruction runs, so the step
+// has nothing left to do; it keeps its place so the start-up reads in the
+// order it runs.
+constexpr void loadKeyNames() {}
 
 // The name of an extended code; codes above 132 have none and read
 // "-- Undefined --" like every unnamed code below.

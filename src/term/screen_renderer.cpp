@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/code_page_437.h"
 #include "term/cp437.h"
 
 namespace ta::term {
@@ -21,12 +22,6 @@ constexpr bool mayBeWide(uint16_t glyph) {
 // changes: the padding of a line that changes colour stays as it is.
 constexpr bool isBlank(uint16_t glyph) {
   return glyph == ' ';
-}
-
-void appendGlyph(std::string& out, uint16_t glyph) {
-  char utf8[4];
-  const int n = encodeUtf8(glyph, utf8);
-  out.append(utf8, static_cast<size_t>(n));
 }
 
 int glyphBytes(uint16_t glyph) {
@@ -61,7 +56,7 @@ bool ScreenRenderer::looksTheSame(const Shown& shown, const Shown& wanted) {
 
 ScreenRenderer::Shown ScreenRenderer::shownOf(const Cell* cells, int row, int column) {
   const Cell c = cells[(row - 1) * kScreenColumns + column - 1];
-  return Shown{cp437ToUnicode(c.character), static_cast<uint8_t>(foregroundOf(c.attribute)),
+  return Shown{ta::sim::codePointOf(c.character), static_cast<uint8_t>(foregroundOf(c.attribute)),
                static_cast<uint8_t>(backgroundOf(c.attribute))};
 }
 
@@ -188,7 +183,7 @@ bool ScreenRenderer::resendGap(int row, int column, std::string& out) {
   }
   if (bytes > forwardBytes(gap)) return false;
   for (int i = 0; i < gap; ++i) {
-    appendGlyph(out, cells[i].glyph);
+    appendUtf8(out, cells[i].glyph);
     cells[i].foreground = static_cast<uint8_t>(penForeground_);
   }
   return true;
@@ -213,7 +208,7 @@ void ScreenRenderer::writeCell(int row, int column, Shown cell, std::string& out
   if (isBlank(cell.glyph) && penForeground_ >= 0)
     cell.foreground = static_cast<uint8_t>(penForeground_);
   setPen(cell.foreground, cell.background, out);
-  appendGlyph(out, cell.glyph);
+  appendUtf8(out, cell.glyph);
   shown_[row - 1][column - 1] = cell;
   // Past the last column the terminal's cursor waits to wrap; where it then
   // stands is not worth guessing.

@@ -134,7 +134,7 @@ TEST(KeyHandBack, ReadableNames) {
       {0, 0, "<Ctrl-Break>"}, {0, 133, "<extended 133>"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(describeKeystroke(c.character, c.scan), c.text)
+    EXPECT_EQ(keystrokeListing(c.character, c.scan), c.text)
         << int(c.character) << "/" << int(c.scan);
 }
 
