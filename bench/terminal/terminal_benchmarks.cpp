@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_terminal.h"
 #include "figures.h"
-#include "pty_terminal.h"
 
 using namespace ta::bench;
 
@@ -41,7 +41,7 @@ double percentile(std::vector<double> v, double p) {
   exit(1);
 }
 
-bool quits(PtyTerminal& t) {
+bool quits(BenchTerminal& t) {
   t.type(kF3);
   const int status = t.waitForExit(kFrameTimeoutMs);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -50,7 +50,7 @@ bool quits(PtyTerminal& t) {
 void startUp(const std::string& binary, int runs) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    PtyTerminal t(binary, 80, 25);
+    BenchTerminal t(binary, 80, 25);
     if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
     ms.push_back(msBetween(t.started(), Clock::now()));
     if (!quits(t)) die("F3 did not end the program with status 0");
@@ -62,7 +62,7 @@ void startUp(const std::string& binary, int runs) {
 }
 
 void idleAndLatency(const std::string& binary, int idleSeconds, int keys) {
-  PtyTerminal t(binary, 80, 25);
+  BenchTerminal t(binary, 80, 25);
   if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
   t.drainUntilQuiet(200);
 
