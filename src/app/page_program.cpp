@@ -29,9 +29,7 @@ int listQueuedKeys(const ta::sim::SimulatedPc& pc, char (&out)[kListingCapacity]
 
 void startBufferAt(ta::sim::SimulatedPc& pc, int slot) {
   if (slot < 1 || slot > kSlotCount) return;
-  const uint8_t offset = static_cast<uint8_t>(slotOffset(slot));
-  pc.poke(kHeadAddress, offset);
-  pc.poke(kTailAddress, offset);
+  pc.emptyRingAt(static_cast<uint8_t>(slotOffset(slot)));
 }
 
 }  // namespace

@@ -52,13 +52,13 @@ void SimulatedPc::stopRun(RunEnd end, int status) {
   TA_RESUME_JUMP_POINT(harness_);
 }
 
-bool SimulatedPc::takenAsCommand(MakeCode make, bool grey) {
+bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
   const int commandKey = grey ? 0 : commandKeyOf(make);
   return commandKey != 0 && events_.press(commandKey);
 }
 
 void SimulatedPc::make(MakeCode make, bool grey) {
-  if (takenAsCommand(make, grey)) return;
+  if (takeAsCommand(make, grey)) return;
   const KeyboardAction action = keyMade(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kCtrlBreak) pressCtrlBreak();
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
@@ -128,7 +128,7 @@ void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
     return;
   }
   endAltEntry();
-  if (takenAsCommand(make, grey)) return;
+  if (takeAsCommand(make, grey)) return;
   if (make == MakeCode::ScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
     return;
@@ -189,6 +189,15 @@ void SimulatedPc::store(uint8_t character, uint8_t scan) {
   poke(addressOf(tail), character);
   poke(addressOf(tail + 1), scan);
   bios_[kTailOffset] = next;
+}
+
+void SimulatedPc::copyBufferArea(uint8_t (&out)[kBufferAreaBytes]) const {
+  for (int i = 0; i < kBufferAreaBytes; ++i) out[i] = bios_[kHeadOffset + i];
+}
+
+void SimulatedPc::emptyRingAt(uint8_t offset) {
+  bios_[kHeadOffset] = offset;
+  bios_[kTailOffset] = offset;
 }
 
 uint8_t SimulatedPc::peek(uint16_t address) const {

@@ -108,6 +108,11 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
 
   // What the buffer holds from head to tail, as the key read would take it.
   QueuedKeystrokes queuedKeystrokes() const;
+  // The head, the tail and the slots as they are, for a front end to show.
+  void copyBufferArea(uint8_t (&out)[kBufferAreaBytes]) const;
+  // An empty ring whose next key goes into the slot at `offset`, as a
+  // program that ran before may leave it.
+  void emptyRingAt(uint8_t offset);
 
   // Direct access for drivers and tests; no step boundary, no idle tracking.
   uint8_t peek(uint16_t address) const;
@@ -156,8 +161,8 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   void matchHeld(const HeldReport& held);
   void store(uint8_t character, uint8_t scan);
   // F1-F4 as the program's keyboard hook sees them: an armed key's press
-  // goes to the events and never reaches the BIOS.
-  bool takenAsCommand(MakeCode make, bool grey);
+  // goes to the events and never reaches the BIOS. Returns whether it did.
+  bool takeAsCommand(MakeCode make, bool grey);
   // The key read's two halves: is anything there, and take it out.
   bool keyWaiting() const;
   KeyText takeKey();

@@ -51,8 +51,7 @@ RunResult runWholeProgram(SimulatedPc& pc) {
 }
 
 void emptyBufferAt(SimulatedPc& pc, uint8_t offset) {
-  pc.poke(kHeadAddress, offset);
-  pc.poke(kTailAddress, offset);
+  pc.emptyRingAt(offset);
 }
 
 void setPointers(int16_t head, int16_t tail) {
