@@ -52,7 +52,7 @@ void TerminalSession::begin() {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-  if (handleSignals_) installSignalHandlers(s);
+  if (handleSignals_) installSignalHandlers(s, &restoreTerminal);
   enterProgramModes();
 }
 

@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "term/terminal_modes.h"
-
 namespace ta::term {
 
 namespace {
@@ -20,8 +18,9 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTR
 
 // The session the handlers work for. A handler touches its pending flags and
 // the writing end of its wake pipe; the fault handler also puts its terminal
-// back (restoreTerminal, async-signal-safe). Nothing else.
+// back with the function the session gave. Nothing else.
 SessionState* gWatched = nullptr;
+void (*gRestoreOnFault)(SessionState&) = nullptr;
 
 void wake() {
   const int saved = errno;
@@ -50,7 +49,7 @@ void onResize(int) {
 // A fault: the terminal first, then the default action (a core dump), since
 // the signal stays blocked until the handler returns.
 void onFatal(int signo) {
-  restoreTerminal(*gWatched);
+  gRestoreOnFault(*gWatched);
   signal(signo, SIG_DFL);
   raise(signo);
 }
@@ -81,8 +80,9 @@ sigset_t handledSignals() {
 
 }  // namespace
 
-void installSignalHandlers(SessionState& state) {
+void installSignalHandlers(SessionState& state, void (*restoreOnFault)(SessionState&)) {
   gWatched = &state;
+  gRestoreOnFault = restoreOnFault;
   forEachQuitSignal([](int s) { install(s, onQuit, SA_RESTART); });
   for (int s : kFatalSignals) install(s, onFatal, SA_RESETHAND);
   install(SIGTSTP, onStop, SA_RESTART);

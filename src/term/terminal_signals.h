@@ -1,6 +1,7 @@
 // All of the program's signal handling, with one owner: the terminal
 // session, whose state (term/session_state.h) the handlers reach. What a
-// handler may touch is in terminal_signals.cpp and nowhere else.
+// handler may touch is in terminal_signals.cpp and nowhere else: the
+// pending flags, the wake pipe, and on a fault the way back its owner gives.
 //
 // Signals whose default ends the program, sent from outside, raise a flag
 // and the main loop ends the program after restoring the terminal; faults
@@ -13,7 +14,8 @@
 
 namespace ta::term {
 
-void installSignalHandlers(SessionState& state);
+// `restoreOnFault` must be async-signal-safe.
+void installSignalHandlers(SessionState& state, void (*restoreOnFault)(SessionState&));
 // Every handler back to the default.
 void removeSignalHandlers();
 
