@@ -17,16 +17,6 @@
 namespace ta::test {
 namespace {
 
-// What the buffer holds from head to tail, as "character/scan" words.
-std::string queued(const SimulatedPc& pc) {
-  std::string s;
-  for (const ta::sim::StoredKey& key : pc.queuedKeystrokes()) {
-    if (!s.empty()) s += ' ';
-    s += std::to_string(key.character) + "/" + std::to_string(key.scan);
-  }
-  return s;
-}
-
 // A script of key events: "+A" down, "-A" up, "A" down and up; a '*' after
 // the name makes it a grey key.
 struct Event {

@@ -112,13 +112,6 @@ TEST(SimulatedPc, AltNumericPadEntryStoresTheCharacterWithScanCodeZero) {
   EXPECT_EQ(slotAt(pc, 30), std::make_pair(130, 0));
 }
 
-std::string queued(const SimulatedPc& pc) {
-  std::string s;
-  for (const ta::sim::StoredKey& key : pc.queuedKeystrokes())
-    s += (s.empty() ? "" : " ") + std::to_string(key.character) + "/" + std::to_string(key.scan);
-  return s;
-}
-
 // A keyboard that reports whole presses never says when Alt goes up: its
 // Alt + pad entry ends at the next other key or report, or when told.
 TEST(SimulatedPc, WholePressAltPadEntryEndsAtTheNextOtherKeyOrWhenTold) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "term/clock.h"
 #include "term/cp437.h"
 
 namespace ta::test {
@@ -9,9 +10,7 @@ namespace ta::test {
 namespace {
 
 int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             PtyProcess::Clock::now().time_since_epoch())
-      .count();
+  return term::Clock().nowMs();
 }
 
 }  // namespace

@@ -12,28 +12,20 @@
 
 #include "sim/simulated_pc.h"
 #include "socket_terminal.h"
+#include "support/pc_harness.h"
 
 namespace ta::term {
 namespace {
 
 using ta::sim::SimulatedPc;
+using test::queued;
 
 constexpr char kQueries[] = "\x1b[?u\x1b[>q\x1b[c";
 constexpr char kKittyAnswers[] = "\x1b[?0u\x1b[?62;22c";
 constexpr char kKittyOn[] = "\x1b[>15u";
 
-std::string queued(const SimulatedPc& pc) {
-  std::string s;
-  for (const ta::sim::StoredKey& key : pc.queuedKeystrokes())
-    s += (s.empty() ? "" : " ") + std::to_string(key.character) + "/" + std::to_string(key.scan);
-  return s;
-}
-
 std::string listed(const std::vector<ta::sim::StoredKey>& keys) {
-  std::string s;
-  for (const ta::sim::StoredKey& key : keys)
-    s += (s.empty() ? "" : " ") + std::to_string(key.character) + "/" + std::to_string(key.scan);
-  return s;
+  return test::listed(keys.data(), keys.data() + keys.size());
 }
 
 class DriverOnASocket : public ::testing::Test {
