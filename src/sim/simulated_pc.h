@@ -114,7 +114,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // program that ran before may leave it.
   void emptyRingAt(uint8_t offset);
 
-  // Direct access for drivers and tests; no step boundary, no idle tracking.
+  // Direct access for tests and tools; no step boundary, no idle tracking.
   uint8_t peek(uint16_t address) const;
   void poke(uint16_t address, uint8_t value);
   Cell cell(int row, int column) const { return cells_[(row - 1) * kScreenColumns + column - 1]; }

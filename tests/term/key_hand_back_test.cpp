@@ -77,7 +77,7 @@ TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
   }
 }
 
-// Whatever the BIOS can store comes back through the decoder as the same
+// Whatever the BIOS can store comes back through the key reader as the same
 // keystroke, as far as terminal bytes can tell keys apart: a character
 // keeps its character (Ctrl-I and Tab share a byte), an extended key its
 // code, a key of the numeric pad or its grey twin either of the two (they
