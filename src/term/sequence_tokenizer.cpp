@@ -17,14 +17,6 @@ constexpr bool isDigit(uint8_t b) {
   return b >= '0' && b <= '9';
 }
 
-SequenceToken token(Kind kind, uint8_t byte, bool alt) {
-  SequenceToken t;
-  t.kind = kind;
-  t.byte = byte;
-  t.alt = alt;
-  return t;
-}
-
 void addDigit(uint32_t& value, uint8_t digit) {
   value = value * 10 + (digit - '0');
   if (value >= kValueCeiling) value = kValueCeiling;
@@ -70,19 +62,19 @@ void SequenceTokenizer::expire(SequenceTokens& out) {
   switch (was) {
     case State::kEscape:
       // A lone ESC is the Esc key; two are Alt-Esc.
-      out.add(token(Kind::kEscape, kEsc, alt));
+      out.add(Kind::kEscape, kEsc, alt);
       break;
     case State::kCsi:
     case State::kSs3:
       // ESC [ or ESC O with nothing after them was Alt with that key.
-      if (bare) out.add(token(Kind::kByte, was == State::kCsi ? '[' : 'O', true));
+      if (bare) out.add(Kind::kByte, was == State::kCsi ? '[' : 'O', true);
       break;
     case State::kDcsStart:
-      out.add(token(Kind::kByte, 'P', true));
+      out.add(Kind::kByte, 'P', true);
       break;
     case State::kDcsGreater:
-      out.add(token(Kind::kByte, 'P', true));
-      out.add(token(Kind::kByte, '>', false));
+      out.add(Kind::kByte, 'P', true);
+      out.add(Kind::kByte, '>', false);
       break;
     default:
       break;  // a cut sequence or character: dropped
@@ -96,7 +88,7 @@ void SequenceTokenizer::ground(uint8_t b, SequenceTokens& out) {
     return;
   }
   if (b < 0x80) {
-    out.add(token(Kind::kByte, b, false));
+    out.add(Kind::kByte, b, false);
     return;
   }
   // The lead byte of a UTF-8 character, or a stray byte to drop.
@@ -124,7 +116,7 @@ void SequenceTokenizer::escape(uint8_t b, SequenceTokens& out) {
       alt_ = true;  // ESC ESC: Alt-Esc, or Alt before a sequence
       return;
     }
-    out.add(token(Kind::kEscape, kEsc, true));
+    out.add(Kind::kEscape, kEsc, true);
     alt_ = false;  // the third ESC starts afresh
     return;
   }
@@ -143,13 +135,13 @@ void SequenceTokenizer::escape(uint8_t b, SequenceTokens& out) {
   if (alt_ || b >= 0x80) {
     // ESC ESC before a key, or ESC before a character: the escape stands
     // on its own and the byte is read afresh.
-    out.add(token(Kind::kEscape, kEsc, alt_));
+    out.add(Kind::kEscape, kEsc, alt_);
     state_ = State::kGround;
     ground(b, out);
     return;
   }
   state_ = State::kGround;
-  out.add(token(Kind::kByte, b, true));
+  out.add(Kind::kByte, b, true);
 }
 
 // A terminal's answer to the version query: ESC P > | name ESC \. Anything
@@ -162,7 +154,7 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
         return;
       }
       state_ = State::kGround;
-      out.add(token(Kind::kByte, 'P', true));
+      out.add(Kind::kByte, 'P', true);
       ground(b, out);
       return;
     case State::kDcsGreater:
@@ -172,8 +164,8 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
         return;
       }
       state_ = State::kGround;
-      out.add(token(Kind::kByte, 'P', true));
-      out.add(token(Kind::kByte, '>', false));
+      out.add(Kind::kByte, 'P', true);
+      out.add(Kind::kByte, '>', false);
       ground(b, out);
       return;
     case State::kDcsText:
@@ -184,7 +176,7 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
       if (b == 0x07) {  // BEL ends it too, for terminals that end strings so
         state_ = State::kGround;
         version_ = gathering_;
-        out.add(token(Kind::kVersion, b, false));
+        out.add(Kind::kVersion, b, false);
         return;
       }
       if (gathering_.size() < kMaxVersion) gathering_ += static_cast<char>(b);
@@ -193,7 +185,7 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
       state_ = State::kGround;
       if (b == '\\') {
         version_ = gathering_;
-        out.add(token(Kind::kVersion, b, false));
+        out.add(Kind::kVersion, b, false);
         return;
       }
       // Cut off by another sequence: read that one instead.
@@ -309,9 +301,7 @@ void SequenceTokenizer::utf8(uint8_t b, SequenceTokens& out) {
   if (codePoint_ < minimum_ || (codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF) ||
       codePoint_ > 0x10FFFF)
     return;
-  SequenceToken t = token(Kind::kCharacter, 0, false);
-  t.codePoint = codePoint_;
-  out.add(t);
+  if (SequenceToken* t = out.add(Kind::kCharacter, 0, false)) t->codePoint = codePoint_;
 }
 
 }  // namespace ta::term

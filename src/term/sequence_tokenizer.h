@@ -53,6 +53,16 @@ struct SequenceTokens {
   void add(const SequenceToken& token) {
     if (count < kCapacity) items[count++] = token;
   }
+  // A token without parameters (all but the sequences), set field by field:
+  // the others keep what they had and mean nothing for it.
+  SequenceToken* add(SequenceToken::Kind kind, uint8_t byte, bool alt) {
+    if (count == kCapacity) return nullptr;
+    SequenceToken& t = items[count++];
+    t.kind = kind;
+    t.byte = byte;
+    t.alt = alt;
+    return &t;
+  }
 };
 
 class SequenceTokenizer {

@@ -25,9 +25,9 @@ TerminalKeyReader::Got TerminalKeyReader::next(InputEvent& event) {
       byteAt_ = byteEnd_ = 0;
       return holding() ? Got::kAgain : Got::kNothing;
     }
-    SequenceTokens tokens;
-    tokenizer_.feed(bytes_[byteAt_++], tokens);
-    add(tokens);
+    tokens_.count = 0;
+    tokenizer_.feed(bytes_[byteAt_++], tokens_);
+    add(tokens_);
   }
 }
 
@@ -35,9 +35,9 @@ void TerminalKeyReader::expire() {
   if (unread()) return;
   events_.count = 0;
   eventAt_ = 0;
-  SequenceTokens tokens;
-  tokenizer_.expire(tokens);
-  add(tokens);
+  tokens_.count = 0;
+  tokenizer_.expire(tokens_);
+  add(tokens_);
 }
 
 void TerminalKeyReader::add(const SequenceTokens& tokens) {

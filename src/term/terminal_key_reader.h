@@ -52,6 +52,7 @@ class TerminalKeyReader {
   void add(const SequenceTokens& tokens);
 
   SequenceTokenizer tokenizer_;
+  SequenceTokens tokens_;  // of the byte last read
   KeyReadingMode mode_;
   uint8_t bytes_[kCapacity];
   size_t byteAt_ = 0, byteEnd_ = 0;
