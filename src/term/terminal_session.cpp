@@ -32,6 +32,13 @@ TerminalSession::TerminalSession(const Descriptors& descriptors)
   state_.out = descriptors.out;
 }
 
+TerminalSession::~TerminalSession() {
+  // No handler may reach the state once it is gone.
+  if (handleSignals_) removeSignalHandlers();
+  for (int fd : state_.wakePipe)
+    if (fd >= 0) close(fd);
+}
+
 bool TerminalSession::standardStreamsAreTerminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }

@@ -38,6 +38,7 @@ class TerminalSession {
 
   TerminalSession() : TerminalSession(Descriptors{}) {}
   explicit TerminalSession(const Descriptors& descriptors);
+  ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 

@@ -92,9 +92,12 @@ void installSignalHandlers(SessionState& state, void (*restoreOnFault)(SessionSt
 
 void removeSignalHandlers() {
   forEachQuitSignal([](int s) { signal(s, SIG_DFL); });
+  for (int s : kFatalSignals) signal(s, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
   signal(SIGCONT, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
+  gWatched = nullptr;
+  gRestoreOnFault = nullptr;
 }
 
 void drainWakePipe(const SessionState& state) {

@@ -16,7 +16,8 @@ namespace ta::term {
 
 // `restoreOnFault` must be async-signal-safe.
 void installSignalHandlers(SessionState& state, void (*restoreOnFault)(SessionState&));
-// Every handler back to the default.
+// Every handler back to the default, and the session no longer reached:
+// once the terminal is given back, or the session is gone.
 void removeSignalHandlers();
 
 // A signal that landed before the poll has written a byte here; emptied so
