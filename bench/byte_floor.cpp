@@ -37,11 +37,6 @@ int glyphBytes(uint32_t glyph) {
   return term::encodeUtf8(glyph, utf8);
 }
 
-void appendGlyph(std::string& out, uint32_t glyph) {
-  char utf8[4];
-  out.append(utf8, static_cast<size_t>(term::encodeUtf8(glyph, utf8)));
-}
-
 int digits(int n) {
   return n < 10 ? 1 : n < 100 ? 2 : 3;
 }
@@ -585,14 +580,14 @@ std::string RowSearch::bytesOf(int column, int stage, int node, int* entry) cons
         piece = counted(from.argument, 'X');
         break;
       case Op::kWrite:
-        appendGlyph(piece, want_[from.column - 1].glyph);
+        term::appendUtf8(piece, want_[from.column - 1].glyph);
         break;
       case Op::kForward:
         piece = counted(from.argument, 'C');
         break;
       case Op::kResend:
         for (int k = from.column; k < from.column + from.argument; ++k)
-          appendGlyph(piece, content(k, groupOf(fromGroup)).glyph);
+          term::appendUtf8(piece, content(k, groupOf(fromGroup)).glyph);
         break;
       case Op::kPosition:
         piece = position(row_, from.argument);

@@ -28,9 +28,7 @@ class FullRepaintDrawer final : public FrameDrawer {
           out += 'm';
           pen = c.attribute;
         }
-        char utf8[4];
-        out.append(utf8,
-                   static_cast<size_t>(term::encodeUtf8(term::cp437ToUnicode(c.character), utf8)));
+        term::appendCp437(out, c.character);
       }
     }
     return out.size();

@@ -16,7 +16,7 @@
 #include <curses.h>
 
 #include "frame_drawers.h"
-#include "term/cp437.h"
+#include "sim/code_page_437.h"
 #include "term/terminal_colors.h"
 
 namespace ta::bench {
@@ -62,7 +62,7 @@ class NcursesDrawer final : public FrameDrawer {
     for (int row = 0; row < kScreenRows; ++row)
       for (int column = 0; column < kScreenColumns; ++column) {
         const Cell c = screen.cells[row * kScreenColumns + column];
-        const wchar_t glyph[2] = {static_cast<wchar_t>(term::cp437ToUnicode(c.character)), 0};
+        const wchar_t glyph[2] = {static_cast<wchar_t>(ta::sim::codePointOf(c.character)), 0};
         cchar_t cell;
         setcchar(&cell, glyph, A_NORMAL, pairOf(c.attribute), nullptr);
         // The bottom right cell reports an error (the cursor cannot move

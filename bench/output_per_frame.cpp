@@ -24,7 +24,7 @@ namespace {
 std::vector<Look> looksOf(const Screen& screen) {
   std::vector<Look> looks;
   for (const ta::Cell& c : screen.cells)
-    looks.push_back(Look{ta::term::cp437ToUnicode(c.character), foregroundOf(c.attribute),
+    looks.push_back(Look{ta::sim::codePointOf(c.character), foregroundOf(c.attribute),
                          backgroundOf(c.attribute)});
   return looks;
 }

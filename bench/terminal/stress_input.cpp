@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "term/key_decoder.h"
+#include "term/terminal_key_reader.h"
 
 namespace ta::bench {
 
@@ -125,9 +125,14 @@ bool isLetter(const term::InputEvent& e) {
           (e.makeCode >= M::A && e.makeCode <= M::L) || (e.makeCode >= M::Z && e.makeCode <= M::M));
 }
 
-Decoded decode(term::KeyDecoder& decoder, const std::string& piece) {
+Decoded decode(term::TerminalKeyReader& reader, const std::string& piece) {
   std::vector<term::InputEvent> events;
-  decoder.feed(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), events);
+  term::InputEvent e;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+  for (size_t at = 0; at < piece.size();) {
+    at += reader.push(bytes + at, piece.size() - at);
+    while (reader.next(e) == term::TerminalKeyReader::Got::kEvent) events.push_back(e);
+  }
   Decoded d;
   for (size_t i = 0; i < events.size(); ++i) {
     const term::InputEvent& e = events[i];
@@ -151,32 +156,34 @@ StressInput makeStressInput(size_t length, uint32_t seed, bool kitty) {
   StressInput in;
   in.bytes.reserve(length + 16);
   Pieces pieces(seed);
-  term::KeyDecoder decoder;
-  decoder.setReporting(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault);
+  term::TerminalKeyReader reader;
+  reader.setReporting(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault);
   while (in.bytes.size() < length) {
     std::string piece = pieces.any();
     if (in.bytes.size() + piece.size() > length) piece.resize(length - in.bytes.size());
-    term::KeyDecoder trial = decoder;
+    term::TerminalKeyReader trial = reader;
     Decoded d = decode(trial, piece);
     // F4 can also come out of pieces that were not meant as F4 (a cut
     // sequence finished by the next piece, a random CSI): it gets its key
     // all the same.
     if (d.endsInF4 && in.bytes.size() + piece.size() < length) {
       piece += pieces.byte('a', 'z');
-      trial = decoder;
+      trial = reader;
       d = decode(trial, piece);
     }
     if (d.f2OrF3 != 0 || d.f4WithoutLetter) continue;
-    decoder = trial;
+    reader = trial;
     in.bytes += piece;
     in.keys += d.keys;
     in.f1 += d.f1;
     in.f4 += d.f4;
   }
-  // Whatever the decoder still holds at the end is what the lone-ESC
+  // Whatever the reader still holds at the end is what the lone-ESC
   // timeout will make of it.
   std::vector<term::InputEvent> events;
-  decoder.expire(events);
+  reader.expire();
+  for (term::InputEvent e; reader.next(e) == term::TerminalKeyReader::Got::kEvent;)
+    events.push_back(e);
   for (const term::InputEvent& e : events)
     if (isPress(e) && (e.makeCode == M::F2 || e.makeCode == M::F3)) ++in.f2OrF3;
   return in;

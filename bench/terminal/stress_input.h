@@ -2,7 +2,7 @@
 // escape sequences known and unknown, valid and broken UTF-8, and F1 and F4
 // in their various encodings, with a key after every F4 so the help screen
 // is left again. Nothing in it reads as F2 or F3 (so the run does not end
-// early): every piece is checked with the program's own key decoder, in
+// early): every piece is checked with the program's own key reader, in
 // the state the pieces before it left, and redrawn if it would; with
 // `kitty`, as the program decodes once the kitty keyboard protocol is on
 // (where CSI Q is F2, and keys go down and up).
@@ -16,7 +16,7 @@ namespace ta::bench {
 
 struct StressInput {
   std::string bytes;
-  // What the decoder makes of the whole stream.
+  // What the key reader makes of the whole stream.
   uint32_t keys = 0;
   uint32_t f1 = 0;
   uint32_t f4 = 0;

@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "pty_terminal.h"
+#include "bench_terminal.h"
 #include "stress_input.h"
 
 using namespace ta::bench;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
          in.f4, in.f2OrF3);
   check(in.f2OrF3 == 0, "the input holds no F2 or F3");
 
-  PtyTerminal t(argv[1], 80, 25, kitty);
+  BenchTerminal t(argv[1], 80, 25, kitty);
   if (!t.waitForFrameAfter(0, kFirstFrameTimeoutMs)) {
     check(false, "the program drew its first frame");
     return 1;
@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
   check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
         "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
 
-  const PtyTerminal::MarkerSeen& frame = t.seen(PtyTerminal::kFrameEnd);
-  const PtyTerminal::MarkerSeen& enter = t.seen(PtyTerminal::kEnterScreen);
-  const PtyTerminal::MarkerSeen& leave = t.seen(PtyTerminal::kLeaveScreen);
-  const PtyTerminal::MarkerSeen& show = t.seen(PtyTerminal::kShowCursor);
-  const PtyTerminal::MarkerSeen& hide = t.seen(PtyTerminal::kHideCursor);
-  const PtyTerminal::MarkerSeen& push = t.seen(PtyTerminal::kKittyPush);
-  const PtyTerminal::MarkerSeen& pop = t.seen(PtyTerminal::kKittyPop);
+  const BenchTerminal::MarkerSeen& frame = t.seen(BenchTerminal::kFrameEnd);
+  const BenchTerminal::MarkerSeen& enter = t.seen(BenchTerminal::kEnterScreen);
+  const BenchTerminal::MarkerSeen& leave = t.seen(BenchTerminal::kLeaveScreen);
+  const BenchTerminal::MarkerSeen& show = t.seen(BenchTerminal::kShowCursor);
+  const BenchTerminal::MarkerSeen& hide = t.seen(BenchTerminal::kHideCursor);
+  const BenchTerminal::MarkerSeen& push = t.seen(BenchTerminal::kKittyPush);
+  const BenchTerminal::MarkerSeen& pop = t.seen(BenchTerminal::kKittyPop);
   check(sameModes(t.slaveModes(), t.initialModes()), "terminal modes restored");
   check(enter.count == leave.count && leave.lastEnd > frame.lastEnd,
         "alternate screen left after the last frame");

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_terminal.h"
 #include "figures.h"
-#include "pty_terminal.h"
 
 using namespace ta::bench;
 
@@ -42,7 +42,7 @@ double percentile(std::vector<double> v, double p) {
   exit(1);
 }
 
-bool quits(PtyTerminal& t) {
+bool quits(BenchTerminal& t) {
   t.type(kF3);
   const int status = t.waitForExit(kFrameTimeoutMs);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -54,7 +54,7 @@ bool quits(PtyTerminal& t) {
 void firstFrame(const std::string& binary, int runs) {
   struct Profile {
     const char* name;
-    PtyTerminal::Answers answers;
+    BenchTerminal::Answers answers;
   };
   const Profile profiles[] = {
       {"xterm", {true, false, "XTerm(379)", 0}},
@@ -66,7 +66,7 @@ void firstFrame(const std::string& binary, int runs) {
   for (const Profile& profile : profiles) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-      PtyTerminal t(binary, 80, 25, profile.answers);
+      BenchTerminal t(binary, 80, 25, profile.answers);
       if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
       ms.push_back(msBetween(t.started(), Clock::now()));
       if (!quits(t)) die("F3 did not end the program with status 0");
@@ -81,7 +81,7 @@ void firstFrame(const std::string& binary, int runs) {
 }
 
 void idleAndLatency(const std::string& binary, int idleSeconds, int keys) {
-  PtyTerminal t(binary, 80, 25);
+  BenchTerminal t(binary, 80, 25);
   if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
   if (!t.waitUntilCaughtUp(kFrameTimeoutMs)) die("not idle after the first frame");
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "control/command_dispatch.h"
-#include "platform/bios_data_area.h"
 #include "sim/simulated_pc.h"
 #include "term/exit_screen.h"
 #include "term/key_hand_back.h"
@@ -23,22 +22,11 @@ namespace {
 // terminal answers the device attributes query within a round trip.
 constexpr int kAnswerWaitMs = 200;
 
-std::vector<Keystroke> queuedKeystrokes(const ta::sim::SimulatedPc& pc) {
-  std::vector<Keystroke> keys;
-  uint8_t offset = pc.peek(kHeadAddress);
-  const uint8_t tail = pc.peek(kTailAddress);
-  for (int n = 0; offset != tail && n < kSlotCount; ++n) {
-    keys.push_back({pc.peek(addressOf(offset)), pc.peek(addressOf(offset + 1))});
-    offset = nextRingOffset(offset);
-  }
-  return keys;
-}
-
 // TIOCSTI, key by key, while the input is still raw. Where the system
 // refuses it, the keys that did not get through are listed, so nothing
 // vanishes without a word; with the shell integration their text goes to its
 // file first, and only the keys without text are listed.
-int handBack(TerminalSession& session, const std::vector<Keystroke>& keys,
+int handBack(TerminalSession& session, const std::vector<ta::sim::StoredKey>& keys,
              const HostOptions& options, std::string& report) {
   size_t refusedAt = keys.size();
   for (size_t i = 0; i < keys.size() && refusedAt == keys.size(); ++i)
@@ -51,7 +39,7 @@ int handBack(TerminalSession& session, const std::vector<Keystroke>& keys,
     if (options.handBackFile != nullptr && !t.empty())
       text += t;
     else
-      listed += describeKeystroke(keys[i].character, keys[i].scan);
+      listed += keystrokeListing(keys[i].character, keys[i].scan);
   }
   if (options.handBackFile != nullptr) {
     FILE* file = fopen(options.handBackFile, "w");
@@ -60,7 +48,7 @@ int handBack(TerminalSession& session, const std::vector<Keystroke>& keys,
       report = "typeahead: could not write the queued keys to " +
                std::string(options.handBackFile) + "; they were:\n";
       for (size_t i = refusedAt; i < keys.size(); ++i)
-        report += describeKeystroke(keys[i].character, keys[i].scan);
+        report += keystrokeListing(keys[i].character, keys[i].scan);
       report += "\n";
       return 1;
     }
@@ -89,8 +77,7 @@ int runInTerminal(const HostOptions& options) {
   // in the BIOS buffer before the program ran; the function keys are not
   // armed yet, so F1-F4 among them are ordinary keystrokes.
   driver.takePendingInput(pc, session.typedAheadHasLineFeedForEnter());
-  session.queryTerminal();
-  driver.awaitAnswers(pc, kAnswerWaitMs);
+  driver.probeTerminal(pc, kAnswerWaitMs);
 
   const ta::sim::RunResult result = pc.run(&ta::runProgram, driver, UINT64_MAX);
   driver.flush(pc);
@@ -98,8 +85,9 @@ int runInTerminal(const HostOptions& options) {
   // F2 leaves keys queued (F3 none); the keys typed behind the command key,
   // and what is still on its way from the terminal, come after them, so the
   // next reader gets everything in the order it was typed.
-  std::vector<Keystroke> keys = queuedKeystrokes(pc);
-  const std::vector<Keystroke> behind = driver.takeKeysLeft(pc);
+  const ta::sim::QueuedKeystrokes queued = pc.queuedKeystrokes();
+  std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
+  const std::vector<ta::sim::StoredKey> behind = driver.takeKeysLeft(pc);
   keys.insert(keys.end(), behind.begin(), behind.end());
 
   std::string exitLines;

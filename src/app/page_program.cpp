@@ -19,23 +19,17 @@ constexpr int kListingCapacity = kSlotCount * KeystrokeText::kCapacity;
 // The keys from head to tail, each as its text, one after the other.
 int listQueuedKeys(const ta::sim::SimulatedPc& pc, char (&out)[kListingCapacity]) {
   int length = 0;
-  uint8_t offset = pc.peek(kHeadAddress);
-  const uint8_t tail = pc.peek(kTailAddress);
-  for (int n = 0; offset != tail && n < kSlotCount; ++n) {
-    const KeystrokeText text =
-        describeKeystroke(pc.peek(addressOf(offset)), pc.peek(addressOf(offset + 1)));
+  for (const ta::sim::StoredKey& key : pc.queuedKeystrokes()) {
+    const KeystrokeText text = describeKeystroke(key.character, key.scan);
     for (int i = 0; i < text.length && length < kListingCapacity; ++i)
       out[length++] = text.bytes[i];
-    offset = nextRingOffset(offset);
   }
   return length;
 }
 
 void startBufferAt(ta::sim::SimulatedPc& pc, int slot) {
   if (slot < 1 || slot > kSlotCount) return;
-  const uint8_t offset = static_cast<uint8_t>(slotOffset(slot));
-  pc.poke(kHeadAddress, offset);
-  pc.poke(kTailAddress, offset);
+  pc.emptyRingAt(static_cast<uint8_t>(slotOffset(slot)));
 }
 
 }  // namespace

@@ -190,11 +190,6 @@ static_assert(namedCount(buildEnhancedKeyNames()) == 31);
 static_assert(allShownWhole(buildEnhancedKeyNames()));
 static_assert(markedCodesRise(buildEnhancedKeyNames()));
 
-// Nothing left to do at run time: the tables are in the program image, whole,
-// before the first instruction runs. A command that cuts into the start-up
-// around this step cannot catch them half filled.
-void loadKeyNames() {}
-
 Text extendedName(uint8_t code) {
   if (code < kFirstEnhancedCode) return keyNames.extendedNames[code];
   if (code <= kLastEnhancedCode) return enhancedKeyNames.extendedNames[code - kFirstEnhancedCode];

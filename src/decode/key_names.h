@@ -35,8 +35,11 @@ struct EnhancedKeyNameTables {
 extern const KeyNameTables keyNames;
 extern const EnhancedKeyNameTables enhancedKeyNames;
 
-// The start-up step that makes the tables ready.
-void loadKeyNames();
+// The start-up's step that makes the tables ready. They are constant data,
+// in the program image whole before its first instruction runs, so the step
+// has nothing left to do; it keeps its place so the start-up reads in the
+// order it runs.
+constexpr void loadKeyNames() {}
 
 // A slot holds a key that yields no character when its first byte is 0, or
 // one of the enhanced BIOS's markers before a key's code: 0xE0 for a grey

@@ -12,8 +12,7 @@ namespace ta::dos {
 namespace {
 
 constexpr uint16_t kScreenBytes = kScreenCells * 2;
-// Head, tail and the slots.
-constexpr uint16_t kBufferBytes = kFirstSlotAddress + 2 * kSlotCount - kHeadAddress;
+constexpr uint16_t kBufferBytes = kBufferAreaBytes;
 
 uint32_t steps = 0;
 IdleRule idleRule;

@@ -46,6 +46,9 @@ constexpr int kSlotCount = 16;
 constexpr uint8_t kRingStart = 30;  // offset of slot 1
 constexpr uint8_t kRingEnd = 60;    // offset of slot 16; 30 follows it
 
+// 40:1A to 40:3D: the head and tail words and the sixteen slots.
+constexpr uint16_t kBufferAreaBytes = kFirstSlotAddress + 2 * kSlotCount - kHeadAddress;
+
 // The absolute address of an offset into the data area.
 constexpr uint16_t addressOf(int offset) {
   return static_cast<uint16_t>(kBiosDataStart + offset);

@@ -96,9 +96,11 @@ void clearScreen() {
   installed.console->clearScreen();
 }
 
+// The PC's colour text console has no function-key label line (row 25 is
+// the program's from the start), so the operation is only the step
+// boundary that every platform operation is.
 void labelLineOff() {
   stepBoundary();
-  installed.console->labelLineOff();
 }
 
 void moveCursor(int row, int column) {

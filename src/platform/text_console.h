@@ -21,7 +21,6 @@ class TextConsole {
   void setColors(int foreground, int background, int border);
   void selectColorTextMode();
   void clearScreen();
-  void labelLineOff() {}  // the console never shows a label line
   void moveCursor(int row, int column);
   void moveCursorToColumn(int column);
   // A text printed outside a field template obeys the fit rule: when it is

@@ -42,19 +42,17 @@ bool isLetter(MakeCode make) {
   return c >= 'a' && c <= 'z';
 }
 
-// The digit a key of the numeric pad types, or -1 (the grey keys and pad's
-// - + * have none).
-int padDigit(MakeCode make, bool grey) {
-  if (grey || make < M::Home || make > M::Ins) return -1;
-  const uint8_t c = biosKeyFor(make, kShift).character;
-  return c >= '0' && c <= '9' ? c - '0' : -1;
-}
-
 bool isPadKey(MakeCode make, bool grey) {
   return !grey && make >= M::Home && make <= M::Del;
 }
 
 }  // namespace
+
+int padDigit(MakeCode make, bool grey) {
+  if (grey || make < M::Home || make > M::Ins) return -1;
+  const uint8_t c = biosKeyFor(make, kShift).character;
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
 
 uint8_t heldModifiers(const uint8_t* dataArea) {
   const uint8_t flags = at(dataArea, kShiftFlagsAddress);

@@ -25,4 +25,8 @@ KeyboardAction keyBroken(uint8_t* dataArea, MakeCode make, bool grey);
 // The Shift, Ctrl and Alt the data area says are down (Modifier bits).
 uint8_t heldModifiers(const uint8_t* dataArea);
 
+// The digit a key of the numeric pad types with Alt held, or -1: the pad's
+// own keys, not their grey twins, and not its - + *.
+int padDigit(MakeCode make, bool grey);
+
 }  // namespace ta::sim

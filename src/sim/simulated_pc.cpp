@@ -7,6 +7,12 @@ constexpr uint8_t kHeadOffset = kHeadAddress - kBiosDataStart;
 constexpr uint8_t kTailOffset = kTailAddress - kBiosDataStart;
 constexpr uint8_t kRingStartOffset = kRingStartAddress - kBiosDataStart;
 constexpr uint8_t kRingEndOffset = kRingEndAddress - kBiosDataStart;
+
+bool isModifierOrLock(MakeCode make) {
+  using M = MakeCode;
+  return make == M::LeftShift || make == M::RightShift || make == M::Ctrl || make == M::Alt ||
+         make == M::CapsLock || make == M::NumLock || make == M::ScrollLock;
+}
 }  // namespace
 
 SimulatedPc::SimulatedPc() {
@@ -46,25 +52,83 @@ void SimulatedPc::stopRun(RunEnd end, int status) {
   TA_RESUME_JUMP_POINT(harness_);
 }
 
-bool SimulatedPc::takenAsCommand(MakeCode make, bool grey) {
+bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
   const int commandKey = grey ? 0 : commandKeyOf(make);
   return commandKey != 0 && events_.press(commandKey);
 }
 
-void SimulatedPc::keyDown(MakeCode make, bool grey) {
-  if (takenAsCommand(make, grey)) return;
+void SimulatedPc::make(MakeCode make, bool grey) {
+  if (takeAsCommand(make, grey)) return;
   const KeyboardAction action = keyMade(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kCtrlBreak) pressCtrlBreak();
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
 
-void SimulatedPc::keyUp(MakeCode make, bool grey) {
+void SimulatedPc::release(MakeCode make, bool grey) {
   const KeyboardAction action = keyBroken(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
 
+void SimulatedPc::keyDown(MakeCode make, bool grey) {
+  endAltEntry();
+  this->make(make, grey);
+}
+
+void SimulatedPc::keyUp(MakeCode make, bool grey) {
+  endAltEntry();
+  release(make, grey);
+}
+
+void SimulatedPc::keyDown(MakeCode make, bool grey, const HeldReport& held) {
+  endAltEntry();
+  if (!isModifierOrLock(make)) matchHeld(held);
+  this->make(make, grey);
+}
+
+// Shift, Ctrl and Alt pressed or let go, and a lock key pressed, wherever
+// the data area says otherwise than the report.
+void SimulatedPc::matchHeld(const HeldReport& held) {
+  using M = MakeCode;
+  const uint8_t flags = peek(kShiftFlagsAddress);
+  const uint8_t down = heldModifiers(bios_);
+  const uint8_t wanted = held.modifiers;
+  if ((wanted & kShift) && !(down & kShift)) make(M::LeftShift, false);
+  if (!(wanted & kShift) && (down & kShift)) {
+    release(M::LeftShift, false);
+    release(M::RightShift, false);
+  }
+  if ((wanted & kCtrl) && !(down & kCtrl)) make(M::Ctrl, false);
+  if (!(wanted & kCtrl) && (down & kCtrl)) {
+    release(M::Ctrl, false);
+    release(M::Ctrl, true);
+  }
+  if ((wanted & kAlt) && !(down & kAlt)) make(M::Alt, false);
+  if (!(wanted & kAlt) && (down & kAlt)) {
+    release(M::Alt, false);
+    release(M::Alt, true);
+  }
+  const auto lock = [&](LockReport report, uint8_t lockOn, MakeCode key) {
+    if (report == LockReport::kUnknown || (report == LockReport::kOn) == ((flags & lockOn) != 0))
+      return;
+    make(key, false);
+    release(key, false);
+  };
+  lock(held.capsLock, kCapsLockOn, M::CapsLock);
+  lock(held.numLock, kNumLockOn, M::NumLock);
+}
+
 void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
-  if (takenAsCommand(make, grey)) return;
+  // Alt with a digit of the pad types a character by its number, which the
+  // PC stores when Alt goes up; this keyboard never says when.
+  if ((modifiers & kAlt) && !(modifiers & kCtrl) && padDigit(make, grey) >= 0) {
+    if (!altEntryOpen_) this->make(MakeCode::Alt, false);
+    altEntryOpen_ = true;
+    this->make(make, false);
+    release(make, false);
+    return;
+  }
+  endAltEntry();
+  if (takeAsCommand(make, grey)) return;
   if (make == MakeCode::ScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
     return;
@@ -73,11 +137,25 @@ void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
   if (key.stores()) store(key.character, key.scan);
 }
 
+bool SimulatedPc::endAltEntry() {
+  if (!altEntryOpen_) return false;
+  altEntryOpen_ = false;
+  const uint8_t tail = bios_[kTailOffset];
+  release(MakeCode::Alt, false);
+  return bios_[kTailOffset] != tail;
+}
+
+uint8_t SimulatedPc::altEntrySoFar() const {
+  return altEntryOpen_ ? peek(kAltNumberAddress) : 0;
+}
+
 void SimulatedPc::typeCharacter(uint8_t character) {
+  endAltEntry();
   store(character, 0);
 }
 
 void SimulatedPc::pressCtrlBreak() {
+  endAltEntry();
   bios_[kHeadOffset] = kRingStart;
   bios_[kTailOffset] = kRingStart;
   ctrlBreakPending_ = true;
@@ -91,6 +169,16 @@ void SimulatedPc::setLock(uint8_t lockOn, bool on) {
   poke(kShiftFlagsAddress, static_cast<uint8_t>(on ? flags | lockOn : flags & ~lockOn));
 }
 
+QueuedKeystrokes SimulatedPc::queuedKeystrokes() const {
+  QueuedKeystrokes queued;
+  uint8_t offset = bios_[kHeadOffset];
+  const uint8_t tail = bios_[kTailOffset];
+  // Pointers no keyboard interrupt leaves still give at most a ring's worth.
+  for (; offset != tail && queued.count < kSlotCount; offset = nextRingOffset(offset))
+    queued.keys[queued.count++] = StoredKey{peek(addressOf(offset)), peek(addressOf(offset + 1))};
+  return queued;
+}
+
 void SimulatedPc::store(uint8_t character, uint8_t scan) {
   const uint8_t tail = bios_[kTailOffset];
   const uint8_t next = nextRingOffset(tail);
@@ -101,6 +189,15 @@ void SimulatedPc::store(uint8_t character, uint8_t scan) {
   poke(addressOf(tail), character);
   poke(addressOf(tail + 1), scan);
   bios_[kTailOffset] = next;
+}
+
+void SimulatedPc::copyBufferArea(uint8_t (&out)[kBufferAreaBytes]) const {
+  for (int i = 0; i < kBufferAreaBytes; ++i) out[i] = bios_[kHeadOffset + i];
+}
+
+void SimulatedPc::emptyRingAt(uint8_t offset) {
+  bios_[kHeadOffset] = offset;
+  bios_[kTailOffset] = offset;
 }
 
 uint8_t SimulatedPc::peek(uint16_t address) const {

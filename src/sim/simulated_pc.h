@@ -6,6 +6,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/bios_data_area.h"
 #include "platform/function_key_events.h"
 #include "platform/idle_rule.h"
 #include "platform/jump_point.h"
@@ -47,6 +48,21 @@ struct RunResult {
   uint64_t steps;
 };
 
+// What a keyboard reporting releases says of a lock with a key.
+enum class LockReport : uint8_t { kUnknown, kOff, kOn };
+struct HeldReport {
+  uint8_t modifiers = kNoModifier;  // Modifier bits
+  LockReport capsLock = LockReport::kUnknown;
+  LockReport numLock = LockReport::kUnknown;
+};
+
+struct QueuedKeystrokes {
+  StoredKey keys[kSlotCount];
+  int count = 0;
+  const StoredKey* begin() const { return keys; }
+  const StoredKey* end() const { return keys + count; }
+};
+
 class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public PlatformHooks {
  public:
   SimulatedPc();
@@ -62,9 +78,24 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // `grey`: one of the enhanced keyboard's grey keys, sent after 0xE0.
   void keyDown(MakeCode make, bool grey = false);
   void keyUp(MakeCode make, bool grey = false);
+  // A key going down on a keyboard that says with every key which of Shift,
+  // Ctrl and Alt are held and which locks are on (a terminal reporting
+  // releases): the keyboard's own state is made to agree first, in case a
+  // key went up where nobody saw it (in another window, say). A modifier or
+  // lock key itself is the news, taken as it comes.
+  void keyDown(MakeCode make, bool grey, const HeldReport& held);
   // A key pressed with exactly these modifiers held, for a keyboard that
-  // reports whole presses (a terminal); the locks are its own business.
+  // reports whole presses and never a release (a terminal); the locks are
+  // its own business. Alt with a digit of the numeric pad goes into an Alt
+  // + pad entry, which on a PC ends when Alt goes up: here the next other
+  // key or report ends it, or endAltEntry.
   void pressKey(MakeCode make, uint8_t modifiers = kNoModifier, bool grey = false);
+  bool altEntryOpen() const { return altEntryOpen_; }
+  // Ends an open Alt + pad entry as Alt going up would; returns whether
+  // that stored a character.
+  bool endAltEntry();
+  // The character an open Alt + pad entry has come to so far, 0 for none.
+  uint8_t altEntrySoFar() const;
   // The Alt + numeric pad entry: a character with scan code 0.
   void typeCharacter(uint8_t character);
   void pressCtrlBreak();
@@ -75,7 +106,15 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // Keystrokes the full buffer refused; each one a beep on a real PC.
   uint32_t beeps() const { return beeps_; }
 
-  // Direct access for drivers and tests; no step boundary, no idle tracking.
+  // What the buffer holds from head to tail, as the key read would take it.
+  QueuedKeystrokes queuedKeystrokes() const;
+  // The head, the tail and the slots as they are, for a front end to show.
+  void copyBufferArea(uint8_t (&out)[kBufferAreaBytes]) const;
+  // An empty ring whose next key goes into the slot at `offset`, as a
+  // program that ran before may leave it.
+  void emptyRingAt(uint8_t offset);
+
+  // Direct access for tests and tools; no step boundary, no idle tracking.
   uint8_t peek(uint16_t address) const;
   void poke(uint16_t address, uint8_t value);
   Cell cell(int row, int column) const { return cells_[(row - 1) * kScreenColumns + column - 1]; }
@@ -115,10 +154,15 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   [[noreturn]] void endProgram(int status) override;
 
  private:
+  // The keyboard interrupt's own make and break, which an open Alt + pad
+  // entry does not end.
+  void make(MakeCode make, bool grey);
+  void release(MakeCode make, bool grey);
+  void matchHeld(const HeldReport& held);
   void store(uint8_t character, uint8_t scan);
   // F1-F4 as the program's keyboard hook sees them: an armed key's press
-  // goes to the events and never reaches the BIOS.
-  bool takenAsCommand(MakeCode make, bool grey);
+  // goes to the events and never reaches the BIOS. Returns whether it did.
+  bool takeAsCommand(MakeCode make, bool grey);
   // The key read's two halves: is anything there, and take it out.
   bool keyWaiting() const;
   KeyText takeKey();
@@ -135,6 +179,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   bool inColorTextMode_ = true;
   bool ctrlBreakPending_ = false;  // the next key read gives the character 3
   bool ctrlBreakNotice_ = false;
+  bool altEntryOpen_ = false;  // pressKey's Alt + pad entry, Alt held for it
   uint32_t beeps_ = 0;
   uint32_t screenWrites_ = 0;
 

@@ -4,10 +4,6 @@
 
 namespace ta::term {
 
-uint16_t cp437ToUnicode(uint8_t b) {
-  return ta::sim::codePointOf(b);
-}
-
 int encodeUtf8(uint32_t codePoint, char out[4]) {
   if (codePoint < 0x80) {
     out[0] = static_cast<char>(codePoint);
@@ -29,6 +25,25 @@ int encodeUtf8(uint32_t codePoint, char out[4]) {
   out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
   return 4;
+}
+
+void appendUtf8(std::string& out, uint32_t codePoint) {
+  // Most of a screen is ASCII: one byte, no buffer.
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+    return;
+  }
+  char bytes[4];
+  const int n = encodeUtf8(codePoint, bytes);
+  out.append(bytes, static_cast<size_t>(n));
+}
+
+void appendCp437(std::string& out, uint8_t character) {
+  appendUtf8(out, ta::sim::codePointOf(character));
+}
+
+void appendCp437(std::string& out, Text text) {
+  for (int i = 0; i < text.length; ++i) appendCp437(out, text.at(i));
 }
 
 int unicodeToCp437(uint32_t codePoint) {

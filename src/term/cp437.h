@@ -1,13 +1,21 @@
-// Code page 437, the PC's character set, against Unicode.
+// Code page 437 text on a terminal that speaks UTF-8: each byte as the
+// UTF-8 of the glyph the PC shows for it (the simulated PC's character set,
+// sim/code_page_437.h), and a typed character back as its byte.
 #pragma once
 #include <stdint.h>
 
+#include <string>
+
+#include "platform/text.h"
+
 namespace ta::term {
 
-// The glyph the PC shows for a byte.
-uint16_t cp437ToUnicode(uint8_t b);
 // Writes the UTF-8 form of a code point; returns its length, 1 to 4.
 int encodeUtf8(uint32_t codePoint, char out[4]);
+void appendUtf8(std::string& out, uint32_t codePoint);
+// A byte, or a text, of code page 437 as the glyphs the PC shows.
+void appendCp437(std::string& out, uint8_t character);
+void appendCp437(std::string& out, Text text);
 // The byte for a typed character: printable ASCII and the characters of
 // bytes 128-254; -1 when code page 437 has no such character.
 int unicodeToCp437(uint32_t codePoint);

@@ -1,5 +1,6 @@
 #include "term/exit_screen.h"
 
+#include "sim/code_page_437.h"
 #include "term/cp437.h"
 
 namespace ta::term {
@@ -10,7 +11,7 @@ void appendExitLines(const Cell* cells, int cursorRow, ColorMode mode, std::stri
     int end = kScreenColumns;
     // A blank on black is the terminal's own background; a coloured blank
     // still shows.
-    while (end > 0 && cp437ToUnicode(line[end - 1].character) == ' ' &&
+    while (end > 0 && ta::sim::codePointOf(line[end - 1].character) == ' ' &&
            backgroundOf(line[end - 1].attribute) == 0)
       --end;
     int pen = -1;
@@ -28,9 +29,7 @@ void appendExitLines(const Cell* cells, int cursorRow, ColorMode mode, std::stri
           appendBackground(out, backgroundOf(line[i].attribute), mode);
         out += 'm';
       }
-      char utf8[4];
-      const int n = encodeUtf8(cp437ToUnicode(line[i].character), utf8);
-      out.append(utf8, static_cast<size_t>(n));
+      appendCp437(out, line[i].character);
     }
     if (pen >= 0) out += "\x1b[0m";
     out += "\r\n";

@@ -24,7 +24,7 @@ struct InputEvent {
     kCtrlBreak,      // Ctrl-Pause
     kRefused,        // a character code page 437 does not have: the PC would beep
     kKittyAnswer,    // the terminal speaks the kitty keyboard protocol
-    kVersionAnswer,  // the terminal's name and version (KeyDecoder::terminalVersion)
+    kVersionAnswer,  // the terminal's name and version (TerminalKeyReader::terminalVersion)
     kDeviceAnswer,   // primary device attributes: the terminal has answered everything before
   };
   Kind kind;

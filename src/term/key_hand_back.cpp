@@ -16,12 +16,6 @@ using ta::sim::kShift;
 
 using M = MakeCode;
 
-std::string utf8Of(uint8_t character) {
-  char bytes[4];
-  const int n = encodeUtf8(cp437ToUnicode(character), bytes);
-  return std::string(bytes, static_cast<size_t>(n));
-}
-
 // The key and modifiers that make the BIOS store exactly these two bytes;
 // the fewest modifiers first, as the BIOS ranks them.
 PcKey keyStoring(uint8_t character, uint8_t scan) {
@@ -95,7 +89,9 @@ std::string terminalBytesFor(uint8_t character, uint8_t scan) {
     if (scan == codeOf(M::Backspace) && character == 8) return "\x7f";
     if (scan == codeOf(M::Backspace) && character == 127) return "\x08";
     if (character < 0x80) return std::string(1, static_cast<char>(character));
-    return utf8Of(character);
+    std::string utf8;
+    appendCp437(utf8, character);
+    return utf8;
   }
   if (character == 0 && scan == 0) return {};  // Ctrl-Break: no terminal key sends it
   const PcKey key = keyStoring(character, scan);
@@ -104,14 +100,15 @@ std::string terminalBytesFor(uint8_t character, uint8_t scan) {
 
 std::string keystrokeText(uint8_t character, uint8_t scan) {
   if (isKeyWithoutCharacter(character, scan) || character < 0x20 || character == 0x7F) return {};
-  return character < 0x80 ? std::string(1, static_cast<char>(character)) : utf8Of(character);
+  std::string text;
+  appendCp437(text, character);
+  return text;
 }
 
-std::string describeKeystroke(uint8_t character, uint8_t scan) {
-  const KeystrokeText text = ta::describeKeystroke(character, scan);
-  std::string s;
-  for (int i = 0; i < text.length; ++i) s += utf8Of(static_cast<uint8_t>(text.bytes[i]));
-  return s;
+std::string keystrokeListing(uint8_t character, uint8_t scan) {
+  std::string listing;
+  appendCp437(listing, describeKeystroke(character, scan).text());
+  return listing;
 }
 
 }  // namespace ta::term

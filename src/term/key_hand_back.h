@@ -8,20 +8,16 @@
 
 namespace ta::term {
 
-// The two bytes of a buffer slot: the character, then the scan code.
-struct Keystroke {
-  uint8_t character;
-  uint8_t scan;
-};
-
 // The bytes an xterm sends for the key that stored this slot: characters as
 // themselves (above 127 as UTF-8), Enter as CR, Backspace as DEL, keys
 // without a character as their escape sequences. Empty for a keystroke no
 // terminal key produces (Ctrl-Break, Ctrl-Tab and the like).
 std::string terminalBytesFor(uint8_t character, uint8_t scan);
 
-// A short readable form: the character itself, or a name in angle brackets.
-std::string describeKeystroke(uint8_t character, uint8_t scan);
+// How the keystroke is listed where it cannot be handed back: its short
+// readable form (decode/keystroke_text.h), the character itself or a name
+// in angle brackets, in UTF-8.
+std::string keystrokeListing(uint8_t character, uint8_t scan);
 
 // What the keystroke puts on a command line: its character as UTF-8, or
 // nothing for a key without one, a control character or Ctrl-Break.

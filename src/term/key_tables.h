@@ -2,7 +2,7 @@
 // handful of forms (plain bytes, CSI and SS3 sequences ending in a letter,
 // CSI sequences numbered and ending in '~', the Linux console's own function
 // keys, the kitty protocol's key codes); each form has one table here, and
-// the decoder only finds the form and looks the key up. The same tables,
+// the key reader only finds the form and looks the key up. The same tables,
 // read backwards, give the bytes to hand a key back to the terminal.
 #pragma once
 #include <stdint.h>
@@ -24,7 +24,7 @@ struct PcKey {
 };
 
 // Pause has no make code of its own (the keyboard sends a prefixed
-// sequence); the decoder turns Ctrl-Pause into Ctrl-Break and drops the rest.
+// sequence); the key reader turns Ctrl-Pause into Ctrl-Break and drops the rest.
 constexpr MakeCode kPauseKey = static_cast<MakeCode>(0xFF);
 
 struct SequenceKey {

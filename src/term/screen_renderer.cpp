@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "sim/code_page_437.h"
 #include "term/cp437.h"
 
 namespace ta::term {
@@ -24,16 +25,6 @@ constexpr bool mayBeWide(uint16_t glyph) {
 // changes: the padding of a line that changes colour stays as it is.
 constexpr bool isBlank(uint16_t glyph) {
   return glyph == ' ';
-}
-
-void appendGlyph(std::string& out, uint16_t glyph) {
-  if (glyph < 0x80) {
-    out += static_cast<char>(glyph);
-    return;
-  }
-  char utf8[4];
-  const int n = encodeUtf8(glyph, utf8);
-  out.append(utf8, static_cast<size_t>(n));
 }
 
 int glyphBytes(uint16_t glyph) {
@@ -93,7 +84,7 @@ constexpr int kFewestBlanksForErasingFirst = 6;
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(ColorMode mode) : mode_(mode) {
-  for (int b = 0; b < 256; ++b) glyphs_[b] = cp437ToUnicode(static_cast<uint8_t>(b));
+  for (int b = 0; b < 256; ++b) glyphs_[b] = ta::sim::codePointOf(static_cast<uint8_t>(b));
   // Written once now, so that a long run's frames use the memory the
   // first one did.
   frame_.assign(kFrameRoom, '\0');
@@ -428,7 +419,7 @@ bool ScreenRenderer::resendGap(const RowDraw& d, int column) const {
   }
   if (bytes > countedBytes(gap)) return false;
   for (int i = 0; i < gap; ++i) {
-    appendGlyph(*d.out, cells[i].glyph);
+    appendUtf8(*d.out, cells[i].glyph);
     cells[i].foreground = static_cast<uint8_t>(pen.foreground);
   }
   return true;
@@ -460,7 +451,7 @@ void ScreenRenderer::writeCell(const RowDraw& d, int column, Shown cell) const {
   const bool blank = isBlank(cell.glyph);
   setPen(d, blank ? -1 : cell.foreground, cell.background);
   if (blank && pen.foreground >= 0) cell.foreground = static_cast<uint8_t>(pen.foreground);
-  appendGlyph(*d.out, cell.glyph);
+  appendUtf8(*d.out, cell.glyph);
   d.shown[column - 1] = cell;
   // Past the last column the terminal's cursor waits to wrap; where it then
   // stands is not worth guessing.

@@ -2,100 +2,54 @@
 
 #include <algorithm>
 
-#include "platform/bios_data_area.h"
-#include "sim/bios_key_table.h"
+#include "term/key_presses.h"
 
 namespace ta::term {
 
 namespace {
 
-using ta::sim::kAlt;
-using ta::sim::kCtrl;
-using ta::sim::kShift;
-using M = MakeCode;
-
-// The terminal's answers to the start-up queries count this long after
-// them, however long the start waited.
-constexpr int kLateAnswerMs = 5000;
-// A lone ESC is the Esc key once this long has passed without the rest of
-// a sequence.
-constexpr int kEscapeWaitMs = 50;
 // An Alt + numeric pad entry without a release of Alt to end it ends this
 // long after its last digit.
 constexpr int kAltEntryPauseMs = 1000;
 // How often a busy program looks at the terminal: often enough that a key
 // cuts in long before a person could tell, rarely enough to cost nothing.
 constexpr uint64_t kStepsPerInputCheck = 256;
-// The most the end takes of what is still coming from the terminal.
-constexpr size_t kKeysLeftBytes = 16 * 4096;
-// Room for the events one byte can give: a sequence it cuts off, and itself.
-constexpr size_t kEventRoom = 8;
-
-int msSince(const timespec& then) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - then.tv_sec) * 1000 +
-                          (now.tv_nsec - then.tv_nsec) / 1000000);
-}
-
-// A key of the numeric pad that types a digit with Alt: the pad's own keys,
-// not their grey twins, and not its - + * or point.
-bool isPadDigit(const InputEvent& e) {
-  if (e.grey || e.makeCode < M::Home || e.makeCode > M::Ins) return false;
-  return e.makeCode != M::PadMinus && e.makeCode != M::PadPlus;
-}
-
-bool isModifierKey(MakeCode make) {
-  return make == M::LeftShift || make == M::RightShift || make == M::Ctrl || make == M::Alt ||
-         make == M::CapsLock || make == M::NumLock || make == M::ScrollLock;
-}
+// A key read gives at most this many refused keys: their bells go out from
+// a buffer made at the start, so a flood of them allocates nothing.
+constexpr size_t kMostBellsAtOnce = TerminalKeyReader::kCapacity;
 
 }  // namespace
 
 TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
-    : session_(session), renderer_(mode) {
-  // The bytes are decoded one at a time, and one byte gives a few events at
-  // most: room for them now, so a burst of typing never grows the heap.
-  events_.reserve(kEventRoom);
-  bells_.assign(kReadBytes, '\a');
+    : session_(session), input_(session, clock_), renderer_(mode) {
+  bells_.assign(kMostBellsAtOnce, '\a');
   int columns = 0, rows = 0;
   session_.size(columns, rows);
   renderer_.setTerminalSize(columns, rows);
 }
 
 void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
-  while (!backlog() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
-  if (backlog()) return;
-  decoder_.expire(events_);
+  while (!input_.backlog() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
+  if (input_.backlog()) return;
+  input_.expire();
   apply(pc);
 }
 
-void TerminalDriver::awaitAnswers(ta::sim::SimulatedPc& pc, int timeoutMs) {
-  clock_gettime(CLOCK_MONOTONIC, &queriesSent_);
-  listening_ = true;
-  while (!deviceAnswered_) {
-    const int left = timeoutMs - msSince(queriesSent_);
+void TerminalDriver::probeTerminal(ta::sim::SimulatedPc& pc, int timeoutMs) {
+  const int64_t asked = clock_.nowMs();
+  probe_.ask(session_, asked);
+  while (!probe_.deviceAnswered()) {
+    const int left = timeoutMs - clock_.msSince(asked);
     if (left <= 0) break;
     if (session_.wait(left) == TerminalSession::Wake::kInput) readInput(pc);
     if (session_.signalsPending()) handleSignals();
   }
-  answersAwaited_ = true;
-  chooseReporting();
+  if (probe_.waitOver()) turnOnKeyReporting(probe_.reporting());
 }
 
-// The answers say what the terminal can do. One that comes after the
-// start's wait (a slow link, a loaded machine) still counts: what it
-// offers goes on when it comes.
-void TerminalDriver::reconsiderReporting() {
-  if (!answersAwaited_ || !listening_ || reporting_ != KeyReporting::kDefault) return;
-  chooseReporting();
-}
-
-void TerminalDriver::chooseReporting() {
-  reporting_ = chooseKeyReporting(kittyAnswered_, terminalVersion_);
-  if (reporting_ == KeyReporting::kDefault) return;
-  session_.turnOnKeyReporting(modesFor(reporting_));
-  decoder_.setReporting(reporting_);
+void TerminalDriver::turnOnKeyReporting(KeyReporting reporting) {
+  session_.turnOnKeyReporting(modesFor(reporting));
+  input_.reader().setReporting(reporting);
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
@@ -106,75 +60,30 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
   handleSignals();
 }
 
-std::vector<Keystroke> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
-  // What the terminal holds now, which the kernel keeps to a few KiB: a
-  // stream still coming in (a paste, a flood) is typed after the hand-back,
-  // and stays the next reader's in the order it comes.
-  size_t budget = kKeysLeftBytes;
-  for (;;) {
-    decoder_.feed(unread_ + unreadAt_, unreadEnd_ - unreadAt_, events_);
-    unreadAt_ = unreadEnd_ = 0;
-    if (budget == 0 || !session_.inputPending()) break;
-    unreadEnd_ = session_.read(unread_, budget < sizeof unread_ ? budget : sizeof unread_);
-    if (unreadEnd_ == 0) break;
-    budget -= unreadEnd_;
-  }
-  decoder_.expire(events_);
-  std::vector<Keystroke> keys;
-  if (altEntryOpen_) {
-    const uint8_t number = pc.peek(kAltNumberAddress);
-    if (number != 0) keys.push_back({number, 0});
-  }
-  for (size_t i = eventsAt_; i < events_.size(); ++i) {
-    const InputEvent& e = events_[i];
-    // What the PC stores for a press with the Shift, Ctrl and Alt it came
-    // with; the program no longer runs, so F1-F4 are keys like the rest.
-    if (e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown) {
-      const ta::sim::StoredKey stored = ta::sim::biosKeyFor(e.makeCode, e.modifiers, e.grey);
-      if (stored.stores()) keys.push_back({stored.character, stored.scan});
-    } else if (e.kind == InputEvent::Kind::kCharacter) {
-      keys.push_back({e.character, 0});
-    }
-  }
-  events_.clear();
-  eventsAt_ = 0;
+std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
+  std::vector<ta::sim::StoredKey> keys;
+  if (const uint8_t number = pc.altEntrySoFar(); number != 0) keys.push_back({number, 0});
+  for (const InputEvent& e : input_.takeAll())
+    if (const ta::sim::StoredKey stored = storedFor(e); stored.stores()) keys.push_back(stored);
   return keys;
 }
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
-  if (backlog()) return apply(pc);  // a read now would lose the bytes left
-  const size_t n = session_.read(unread_, sizeof unread_);
-  if (n == 0) return false;
-  clock_gettime(CLOCK_MONOTONIC, &lastInput_);
-  unreadAt_ = 0;
-  unreadEnd_ = n;
-  decoder_.setLineFeedIsEnter(lineFeedIsEnter);
+  if (input_.backlog()) return apply(pc);  // a read now would lose the bytes left
+  if (!input_.read(lineFeedIsEnter)) return false;
   return apply(pc);
 }
 
 bool TerminalDriver::expireHeld(ta::sim::SimulatedPc& pc) {
-  decoder_.expire(events_);
+  input_.expire();
   return apply(pc);
-}
-
-bool TerminalDriver::isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) const {
-  if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kKeyDown) return false;
-  const int key = e.grey ? 0 : commandKeyOf(e.makeCode);
-  return key != 0 && pc.functionKeys().armed(key);
 }
 
 bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   bool pressed = false;
   int bells = 0;
-  for (;;) {
-    if (eventsAt_ == events_.size()) {
-      events_.clear();
-      eventsAt_ = 0;
-      if (unreadAt_ == unreadEnd_) break;
-      decoder_.feed(unread_ + unreadAt_++, 1, events_);
-      continue;
-    }
-    const InputEvent e = events_[eventsAt_++];
+  InputEvent e;
+  while (input_.next(e) == TerminalInput::Got::kEvent) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
       case InputEvent::Kind::kKeyDown:
@@ -189,19 +98,9 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
         break;
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
-        // An answer only while one is due: the same bytes at other times
-        // were typed or pasted.
-        if (listening_ && msSince(queriesSent_) > kLateAnswerMs) listening_ = false;
-        if (!listening_) break;
-        if (e.kind == InputEvent::Kind::kKittyAnswer)
-          kittyAnswered_ = true;
-        else
-          terminalVersion_ = decoder_.terminalVersion();
-        reconsiderReporting();
-        break;
       case InputEvent::Kind::kDeviceAnswer:
-        deviceAnswered_ = true;
-        listening_ = false;  // a terminal answers in order: this came last
+        if (probe_.take(e, input_.reader().terminalVersion(), clock_.nowMs()))
+          turnOnKeyReporting(probe_.reporting());
         break;
     }
     // The program takes a command up at its next step; what was typed after
@@ -209,12 +108,11 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
     if (isCommandKey(pc, e)) break;
   }
   // A key the full buffer refused: the PC beeps, so the terminal rings,
-  // once for each, from the buffer made at the start: a flood of refused
-  // keys allocates nothing.
+  // once for each.
   bells += static_cast<int>(pc.beeps() - beepsRung_);
   beepsRung_ = pc.beeps();
   while (bells > 0) {
-    const size_t n = std::min(static_cast<size_t>(bells), kReadBytes);
+    const size_t n = std::min(static_cast<size_t>(bells), kMostBellsAtOnce);
     bells -= static_cast<int>(n);
     bells_.assign(n, '\a');
     if (!session_.write(bells_)) {
@@ -226,77 +124,8 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
 }
 
 void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
-  if (altEntryOpen_ && !(e.kind == InputEvent::Kind::kKey && (e.modifiers & kAlt) &&
-                         !(e.modifiers & kCtrl) && isPadDigit(e)))
-    altEntryEnds(pc);
-  switch (e.kind) {
-    case InputEvent::Kind::kKey:
-      // Alt with a digit of the pad types a character by its number, which
-      // the PC stores when Alt goes up; this terminal never says when.
-      if ((e.modifiers & kAlt) && !(e.modifiers & kCtrl) && isPadDigit(e)) {
-        if (!altEntryOpen_) pc.keyDown(M::Alt);
-        altEntryOpen_ = true;
-        clock_gettime(CLOCK_MONOTONIC, &lastAltDigit_);
-        pc.keyDown(e.makeCode);
-        pc.keyUp(e.makeCode);
-        return;
-      }
-      pc.pressKey(e.makeCode, e.modifiers, e.grey);
-      return;
-    case InputEvent::Kind::kKeyDown:
-      keepInStep(pc, e);
-      pc.keyDown(e.makeCode, e.grey);
-      return;
-    case InputEvent::Kind::kKeyUp:
-      pc.keyUp(e.makeCode, e.grey);
-      return;
-    case InputEvent::Kind::kCharacter:
-      pc.typeCharacter(e.character);
-      return;
-    case InputEvent::Kind::kCtrlBreak:
-      pc.pressCtrlBreak();
-      return;
-    default:
-      return;
-  }
-}
-
-void TerminalDriver::keepInStep(ta::sim::SimulatedPc& pc, const InputEvent& e) {
-  if (isModifierKey(e.makeCode)) return;  // the key itself is the news
-  const uint8_t flags = pc.peek(kShiftFlagsAddress);
-  const bool shift = flags & (kLeftShiftDown | kRightShiftDown);
-  if ((e.modifiers & kShift) && !shift) pc.keyDown(M::LeftShift);
-  if (!(e.modifiers & kShift) && shift) {
-    pc.keyUp(M::LeftShift);
-    pc.keyUp(M::RightShift);
-  }
-  const bool ctrl = flags & kCtrlDown;
-  if ((e.modifiers & kCtrl) && !ctrl) pc.keyDown(M::Ctrl);
-  if (!(e.modifiers & kCtrl) && ctrl) {
-    pc.keyUp(M::Ctrl);
-    pc.keyUp(M::Ctrl, true);
-  }
-  const bool alt = flags & kAltDown;
-  if ((e.modifiers & kAlt) && !alt) pc.keyDown(M::Alt);
-  if (!(e.modifiers & kAlt) && alt) {
-    pc.keyUp(M::Alt);
-    pc.keyUp(M::Alt, true);
-  }
-  const auto lock = [&](uint8_t known, uint8_t on, uint8_t flag, MakeCode key) {
-    if (!(e.locks & known) || ((e.locks & on) != 0) == ((flags & flag) != 0)) return;
-    pc.keyDown(key);
-    pc.keyUp(key);
-  };
-  lock(kCapsLockKnown, kCapsLockOn, ta::kCapsLockOn, M::CapsLock);
-  lock(kNumLockKnown, kNumLockOn, ta::kNumLockOn, M::NumLock);
-}
-
-bool TerminalDriver::altEntryEnds(ta::sim::SimulatedPc& pc) {
-  if (!altEntryOpen_) return false;
-  altEntryOpen_ = false;
-  const uint32_t tail = pc.peek(kTailAddress);
-  pc.keyUp(M::Alt);
-  return pc.peek(kTailAddress) != tail;
+  pressOnPc(pc, e);
+  if (e.kind == InputEvent::Kind::kKey && pc.altEntryOpen()) lastAltDigit_ = clock_.nowMs();
 }
 
 void TerminalDriver::handleSignals() {
@@ -316,25 +145,19 @@ void TerminalDriver::handleSignals() {
   }
 }
 
-int TerminalDriver::escapeWaitLeft() const {
-  return kEscapeWaitMs - msSince(lastInput_);
-}
-
 int TerminalDriver::altEntryPauseLeft() const {
-  return kAltEntryPauseMs - msSince(lastAltDigit_);
+  return kAltEntryPauseMs - clock_.msSince(lastAltDigit_);
 }
 
-// The soonest of the lone ESC's wait and the Alt entry's pause, or -1 for
-// none: how long the idle wait may sleep.
-int TerminalDriver::waitLeft() const {
+int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
   bool due = false;
   int left = 0;
   const auto consider = [&](int ms) {
     left = due && left < ms ? left : ms;
     due = true;
   };
-  if (decoder_.holding()) consider(escapeWaitLeft());
-  if (altEntryOpen_) consider(altEntryPauseLeft());
+  if (input_.holding()) consider(input_.escapeWaitLeft());
+  if (pc.altEntryOpen()) consider(altEntryPauseLeft());
   if (!due) return -1;
   return left > 0 ? left : 0;
 }
@@ -344,29 +167,29 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (step % kStepsPerInputCheck != 0) return;
   // While keys wait behind a command key, more input waits in the
   // terminal: read in order, and never more than a read ahead.
-  if (backlog()) return;
+  if (input_.backlog()) return;
   if (session_.inputPending())
     readInput(pc);
-  else if (decoder_.holding() && escapeWaitLeft() <= 0)
+  else if (input_.holding() && input_.escapeWaitLeft() <= 0)
     expireHeld(pc);
-  else if (altEntryOpen_ && altEntryPauseLeft() <= 0)
-    altEntryEnds(pc);
+  else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
+    pc.endAltEntry();
 }
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
   // Keys that waited behind a command key go in now.
-  if (backlog() && apply(pc)) return true;
+  if (input_.backlog() && apply(pc)) return true;
   flush(pc);
   for (;;) {
     if (session_.signalsPending()) {
       handleSignals();
       flush(pc);  // a new size or a repaint after a stop
     }
-    const TerminalSession::Wake wake = session_.wait(waitLeft());
+    const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;
-    if (decoder_.holding() && escapeWaitLeft() <= 0 && expireHeld(pc)) return true;
-    if (altEntryOpen_ && altEntryPauseLeft() <= 0 && altEntryEnds(pc)) return true;
+    if (input_.holding() && input_.escapeWaitLeft() <= 0 && expireHeld(pc)) return true;
+    if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
   }
 }
 

@@ -1,21 +1,21 @@
-// The terminal the host program runs in: its modes, its signals, and the
-// way back to how the user had it. Input is raw (every key, Ctrl-C and
-// Ctrl-S included, is a keystroke), the program draws on the alternate
-// screen with the cursor hidden, and every way out restores the terminal:
-// the two ending commands, a signal whose default would end the program, a
-// crash, a suspend, the terminal going away.
+// The terminal the host program runs in: it takes the terminal into the
+// program's modes (term/terminal_modes.h), handles the signals
+// (term/terminal_signals.h), reads the terminal's input and writes to it
+// (term/terminal_writes.h), and gives the terminal back as the user had it
+// on every way out. All it remembers is one SessionState.
 //
-// Modes change with TCSANOW, never TCSAFLUSH: nothing typed is thrown away.
-// Writes go through an open of the terminal of the program's own, never
-// blocking, so a terminal that stops reading cannot keep a signal from
-// ending the program; the shell's own open of the terminal is left as it is.
+// It runs on any pair of descriptors: the program's own terminal, or, in
+// the tests, a socket that stands in for one (no modes to set there, no
+// signals taken).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "term/key_reporting.h"
+#include "term/session_state.h"
 
 namespace ta::term {
 
@@ -28,6 +28,19 @@ class TerminalSession {
     bool resumed = false;
     bool resized = false;
   };
+  struct Descriptors {
+    int in = STDIN_FILENO;
+    int out = STDOUT_FILENO;
+    // The process's signals are the session's to handle: only for the
+    // program's own terminal.
+    bool handleSignals = true;
+  };
+
+  TerminalSession() : TerminalSession(Descriptors{}) {}
+  explicit TerminalSession(const Descriptors& descriptors);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Standard input and output must both be a terminal.
   static bool standardStreamsAreTerminal();
@@ -37,12 +50,8 @@ class TerminalSession {
   void begin();
 
   // Whether line mode turned CR into LF for what was typed before begin().
-  bool typedAheadHasLineFeedForEnter() const { return typedAheadTranslatedCr_; }
+  bool typedAheadHasLineFeedForEnter() const { return state_.typedAheadTranslatedCr; }
 
-  // Asks whether the terminal speaks the kitty keyboard protocol, and what
-  // it is (XTVERSION), followed by a device attributes query that every
-  // terminal answers, and answers last.
-  void queryTerminal();
   // Turns the terminal's better key reporting on, once; it is turned off on
   // every way out and on again after a stop.
   void turnOnKeyReporting(const KeyReportingModes& modes);
@@ -92,7 +101,8 @@ class TerminalSession {
   void enterProgramModes();
   void leaveProgramModes();
 
-  bool typedAheadTranslatedCr_ = false;
+  const bool handleSignals_;
+  SessionState state_;
 };
 
 }  // namespace ta::term

@@ -6,7 +6,7 @@
 namespace ta::web {
 
 static_assert(sizeof(Cell) == 2, "the page reads the cells as character, attribute pairs");
-static_assert(kHeadAddress + kBufferBytes == kFirstSlotAddress + 2 * kSlotCount);
+static_assert(kBufferBytes == kBufferAreaBytes, "the page reads the buffer area whole");
 
 bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
   bool any = false;
@@ -40,9 +40,8 @@ void WebDriver::show(const ta::sim::SimulatedPc& pc) {
   if (shownOnce_ && pc.screenWrites() == shownWrites_) return;
   shownOnce_ = true;
   shownWrites_ = pc.screenWrites();
-  uint8_t buffer[kBufferBytes];
-  for (int i = 0; i < kBufferBytes; ++i)
-    buffer[i] = pc.peek(static_cast<uint16_t>(kHeadAddress + i));
+  uint8_t buffer[kBufferAreaBytes];
+  pc.copyBufferArea(buffer);
   ta_page_show(reinterpret_cast<const uint8_t*>(pc.cells()), pc.borderColor(),
                pc.cursorVisible() ? 1 : 0, pc.cursorRow(), pc.cursorColumn(), buffer);
 }

@@ -22,7 +22,7 @@ web/a.cpp|web/web_driver.h|pass
 app/a.cpp|web/web_driver.h|pass
 app/a.cpp|app/host_program.h|pass
 control/a.cpp|app/host_program.h|fail
-control/a.cpp|term/key_decoder.h|fail
+control/a.cpp|term/terminal_key_reader.h|fail
 dos/a.cpp|sim/simulated_pc.h|fail
 app/a.cpp|dos/dos_hooks.h|pass
 display/a.cpp|sim/simulated_pc.h|fail

@@ -17,16 +17,6 @@
 namespace ta::test {
 namespace {
 
-// What the buffer holds from head to tail, as "character/scan" words.
-std::string queued(const SimulatedPc& pc) {
-  std::string s;
-  for (uint8_t at = pc.peek(kHeadAddress); at != pc.peek(kTailAddress); at = nextRingOffset(at)) {
-    if (!s.empty()) s += ' ';
-    s += std::to_string(pc.peek(addressOf(at))) + "/" + std::to_string(pc.peek(addressOf(at + 1)));
-  }
-  return s;
-}
-
 // A script of key events: "+A" down, "-A" up, "A" down and up; a '*' after
 // the name makes it a grey key.
 struct Event {

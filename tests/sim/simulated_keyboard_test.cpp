@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/keyboard_data_area.h"
 #include "support/pc_harness.h"
 
@@ -127,6 +129,105 @@ TEST(SimulatedPc, AltNumericPadEntryStoresTheCharacterWithScanCodeZero) {
   SimulatedPc pc;
   pc.typeCharacter(130);
   EXPECT_EQ(slotAt(pc, 30), std::make_pair(130, 0));
+}
+
+// A keyboard that reports whole presses never says when Alt goes up: its
+// Alt + pad entry ends at the next other key or report, or when told.
+TEST(SimulatedPc, WholePressAltPadEntryEndsAtTheNextOtherKeyOrWhenTold) {
+  struct Case {
+    const char* what;
+    void (*presses)(SimulatedPc&);
+    const char* queued;
+    uint8_t soFar;  // what the entry has come to before it ends
+  };
+  const Case cases[] = {
+      {"pad 6, pad 5, then x",
+       [](SimulatedPc& pc) {
+         pc.pressKey(M::Right, kAlt);
+         pc.pressKey(M::Pad5, kAlt);
+         pc.pressKey(M::X);
+       },
+       "65/0 120/45", 0},
+      {"pad 6, pad 6, then told",
+       [](SimulatedPc& pc) {
+         pc.pressKey(M::Right, kAlt);
+         pc.pressKey(M::Right, kAlt);
+       },
+       "66/0", 66},
+      {"ended by a key going down",
+       [](SimulatedPc& pc) {
+         pc.pressKey(M::Up, kAlt);
+         pc.keyDown(M::B);
+       },
+       "8/0 98/48", 0},
+      {"ended by a character",
+       [](SimulatedPc& pc) {
+         pc.pressKey(M::Up, kAlt);
+         pc.typeCharacter(130);
+       },
+       "8/0 130/0", 0},
+      {"the grey Alt-Home is no digit", [](SimulatedPc& pc) { pc.pressKey(M::Home, kAlt, true); },
+       "0/151", 0},
+      {"nor is Ctrl-Alt with the pad", [](SimulatedPc& pc) { pc.pressKey(M::Home, kCtrl | kAlt); },
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SimulatedPc pc;
+    c.presses(pc);
+    EXPECT_EQ(pc.altEntrySoFar(), c.soFar) << c.what;
+    EXPECT_EQ(pc.endAltEntry(), c.soFar != 0) << c.what;
+    EXPECT_FALSE(pc.endAltEntry()) << c.what << ": ended twice";
+    EXPECT_EQ(queued(pc), c.queued) << c.what;
+  }
+}
+
+void capsLockPressed(SimulatedPc& pc) {
+  pc.keyDown(M::CapsLock);
+  pc.keyUp(M::CapsLock);
+}
+
+// A keyboard that reports with each key what is held and which locks are
+// on: the keyboard's own state follows the report before the key counts.
+TEST(SimulatedPc, KeysReportedWithWhatIsHeldBringTheKeyboardInStep) {
+  using ta::sim::HeldReport;
+  using ta::sim::LockReport;
+  struct Case {
+    const char* what;
+    void (*before)(SimulatedPc&);
+    HeldReport held;
+    const char* queued;
+  };
+  const Case cases[] = {
+      {"Shift held that the keyboard missed", [](SimulatedPc&) {}, {kShift}, "65/30"},
+      {"Shift let go unseen", [](SimulatedPc& pc) { pc.keyDown(M::RightShift); }, {}, "97/30"},
+      {"Ctrl let go unseen on the right",
+       [](SimulatedPc& pc) { pc.keyDown(M::Ctrl, true); },
+       {},
+       "97/30"},
+      {"Alt let go unseen stores its pad entry",
+       [](SimulatedPc& pc) {
+         pc.keyDown(M::Alt);
+         pc.keyDown(M::Right);
+         pc.keyUp(M::Right);
+       },
+       {},
+       "6/0 97/30"},
+      {"Caps Lock on", [](SimulatedPc&) {}, {0, LockReport::kOn}, "65/30"},
+      {"Caps Lock off", capsLockPressed, {0, LockReport::kOff}, "97/30"},
+      {"Caps Lock unknown", capsLockPressed, {}, "65/30"},
+  };
+  for (const Case& c : cases) {
+    SimulatedPc pc;
+    c.before(pc);
+    pc.keyDown(M::A, false, c.held);
+    EXPECT_EQ(queued(pc), c.queued) << c.what;
+  }
+  // Num Lock too; and a lock key itself is the news, whatever came with it.
+  SimulatedPc pc;
+  pc.keyDown(M::Home, false, HeldReport{0, LockReport::kUnknown, LockReport::kOn});
+  pc.keyDown(M::NumLock, false, HeldReport{0, LockReport::kUnknown, LockReport::kOn});
+  pc.keyDown(M::Home, false, HeldReport{});
+  EXPECT_EQ(queued(pc), "55/71 0/71");
 }
 
 TEST(SimulatedPc, ArmedFunctionKeysNeverReachTheBuffer) {

@@ -22,12 +22,6 @@ std::string rowLabel(int row) {
   return label;
 }
 
-std::string utf8(uint8_t cp437) {
-  char bytes[4];
-  const int n = term::encodeUtf8(term::cp437ToUnicode(cp437), bytes);
-  return std::string(bytes, static_cast<size_t>(n));
-}
-
 char hexDigit(int v) {
   return "0123456789ABCDEF"[v & 0x0F];
 }
@@ -103,7 +97,9 @@ std::string renderScreen(const sim::SimulatedPc& pc) {
   out << kCharactersHeader << "\n";
   for (int r = 1; r <= kScreenRows; ++r) {
     out << rowLabel(r) << '|';
-    for (int c = 1; c <= kScreenColumns; ++c) out << utf8(pc.cell(r, c).character);
+    std::string glyphs;
+    for (int c = 1; c <= kScreenColumns; ++c) term::appendCp437(glyphs, pc.cell(r, c).character);
+    out << glyphs;
     out << "|\n";
   }
   out << kForegroundHeader << "\n";

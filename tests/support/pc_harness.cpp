@@ -51,8 +51,7 @@ RunResult runWholeProgram(SimulatedPc& pc) {
 }
 
 void emptyBufferAt(SimulatedPc& pc, uint8_t offset) {
-  pc.poke(kHeadAddress, offset);
-  pc.poke(kTailAddress, offset);
+  pc.emptyRingAt(offset);
 }
 
 void setPointers(int16_t head, int16_t tail) {
@@ -82,10 +81,21 @@ std::string wholeScreen(const SimulatedPc& pc) {
 }
 
 std::string bufferBytes(const SimulatedPc& pc) {
+  uint8_t bytes[kBufferAreaBytes];
+  pc.copyBufferArea(bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::string listed(const sim::StoredKey* begin, const sim::StoredKey* end) {
   std::string s;
-  for (uint16_t a = kHeadAddress; a < kFirstSlotAddress + 2 * kSlotCount; ++a)
-    s += static_cast<char>(pc.peek(a));
+  for (const sim::StoredKey* key = begin; key != end; ++key)
+    s += (s.empty() ? "" : " ") + std::to_string(key->character) + "/" + std::to_string(key->scan);
   return s;
+}
+
+std::string queued(const SimulatedPc& pc) {
+  const sim::QueuedKeystrokes keys = pc.queuedKeystrokes();
+  return listed(keys.begin(), keys.end());
 }
 
 }  // namespace ta::test

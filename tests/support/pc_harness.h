@@ -49,5 +49,9 @@ std::string rightTrimmed(std::string s);
 std::string wholeScreen(const SimulatedPc& pc);
 // The bytes of the data area the program looks at: head, tail, the slots.
 std::string bufferBytes(const SimulatedPc& pc);
+// Keystrokes as "character/scan" words: those the buffer holds from head to
+// tail, or any others.
+std::string queued(const SimulatedPc& pc);
+std::string listed(const sim::StoredKey* begin, const sim::StoredKey* end);
 
 }  // namespace ta::test

@@ -13,9 +13,9 @@ namespace ta::test {
 namespace {
 
 std::string utf8(uint8_t cp437) {
-  char bytes[4];
-  const int n = term::encodeUtf8(term::cp437ToUnicode(cp437), bytes);
-  return std::string(bytes, static_cast<size_t>(n));
+  std::string out;
+  term::appendCp437(out, cp437);
+  return out;
 }
 
 // The code points between the '|' of a golden row line.

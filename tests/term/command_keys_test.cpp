@@ -1,5 +1,5 @@
 // Only F1-F4, with any of Shift, Ctrl and Alt, start commands: no other key
-// decodes to them, in any of the ways the decoder reads keys, nor anything
+// decodes to them, in any of the ways the key reader reads keys, nor anything
 // xterm, kitty or st sent for the key survey's presses in the modes the
 // program asks them for.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "decoded_keys.h"
 #include "hex_bytes.h"
 #include "platform/function_key_events.h"
-#include "term/key_decoder.h"
+#include "term/terminal_key_reader.h"
 
 namespace ta::term {
 namespace {
@@ -59,7 +59,7 @@ std::vector<std::string> functionKeyForms(KeyReporting reporting) {
   return forms;
 }
 
-// Every other sequence the decoder's tables and rules know, and more: each
+// Every other sequence the key reader's tables and rules know, and more: each
 // final byte, tilde number, kitty code and xterm modifyOtherKeys code, with
 // modifiers and, for the kitty forms, event types; every byte, alone and
 // after ESC.

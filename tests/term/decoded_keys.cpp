@@ -46,11 +46,11 @@ std::string describe(const std::vector<InputEvent>& events) {
 }
 
 std::vector<InputEvent> decode(const std::string& bytes, term::KeyReporting reporting) {
-  KeyDecoder decoder;
-  decoder.setReporting(reporting);
+  TerminalKeyReader reader;
+  reader.setReporting(reporting);
   std::vector<InputEvent> events;
-  decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
-  decoder.expire(events);
+  readAll(reader, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
+  expireAll(reader, events);
   return events;
 }
 

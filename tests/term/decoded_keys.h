@@ -1,16 +1,18 @@
-// Decodes terminal bytes and says what the simulated BIOS would store for
+// Reads terminal bytes and says what the simulated BIOS would store for
 // them, as text a failing test can show: "97/30" for a keystroke (first and
 // second byte), "break" for Ctrl-Break, "bell" for a refused character,
 // "kitty" and "answer" for the terminal's replies; separated by spaces.
 #pragma once
 #include <string>
+#include <vector>
 
-#include "term/key_decoder.h"
+#include "read_keys.h"
+#include "term/terminal_key_reader.h"
 
 namespace ta::test {
 
 using term::InputEvent;
-using term::KeyDecoder;
+using term::TerminalKeyReader;
 
 std::string describe(const std::vector<InputEvent>& events);
 

@@ -77,7 +77,7 @@ TEST(KeyHandBack, BytesAnXtermSendsForTheKey) {
   }
 }
 
-// Whatever the BIOS can store comes back through the decoder as the same
+// Whatever the BIOS can store comes back through the key reader as the same
 // keystroke, as far as terminal bytes can tell keys apart: a character
 // keeps its character (Ctrl-I and Tab share a byte), an extended key its
 // code, a key of the numeric pad or its grey twin either of the two (they
@@ -137,7 +137,7 @@ TEST(KeyHandBack, ReadableNames) {
       {240, 76, "<Pad 5>"},   {224, 0, "\xce\xb1"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(describeKeystroke(c.character, c.scan), c.text)
+    EXPECT_EQ(keystrokeListing(c.character, c.scan), c.text)
         << int(c.character) << "/" << int(c.scan);
 }
 

@@ -201,20 +201,16 @@ TEST(KittyReleases, ShiftAloneStoresNothingAndAltEntryEndsWithAltUp) {
   typeAndWait(term, "\x1b[57441;2u\x1b[57441;1:3u\x1b[97u\x1b[97;1:3u", 1);
   EXPECT_NE(term.row(7).find(" 97  30"), std::string::npos) << term.row(7);
   // Alt down, pad 6 and pad 5 down and up (with Num Lock), then Alt up.
+  // (That no pause ends the entry before Alt goes up: terminal_driver_test.)
   term.type("\x1b[57443;3u\x1b[57405;131u\x1b[57405;131:3u\x1b[57404;131u\x1b[57404;131:3u");
-  // Nothing yet, even after longer than a terminal without releases would
-  // wait for the next digit.
-  term.waitFor([] { return false; }, 1500);
-  EXPECT_NE(term.screenText().find("Buffer contains  1 characters"), std::string::npos)
-      << term.screenText();
   typeAndWait(term, "\x1b[57443;129:3u", 2);
   EXPECT_NE(term.row(8).find(" 65   0"), std::string::npos) << term.row(8);
 }
 
 // Without releases, an Alt + pad entry ends at the next key that is not
-// one, or after a pause; the grey Alt-Home, which xterm sends the same as
-// the pad's, stays Alt-Home.
-TEST(AltEntryWithoutReleases, EndsAtTheNextOtherKeyOrAfterAPause) {
+// one (or after a pause: terminal_driver_test); the grey Alt-Home, which
+// xterm sends the same as the pad's, stays Alt-Home.
+TEST(AltEntryWithoutReleases, EndsAtTheNextOtherKey) {
   PtyTerminal term(kXterm.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
   ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
@@ -223,11 +219,8 @@ TEST(AltEntryWithoutReleases, EndsAtTheNextOtherKeyOrAfterAPause) {
   typeAndWait(term, "\x1bO3v\x1bO3ux", 2);
   EXPECT_NE(term.row(7).find(" 65   0"), std::string::npos) << term.row(7);
   EXPECT_NE(term.row(8).find("120  45"), std::string::npos) << term.row(8);
-  // Alt with pad 6 and pad 6, then nothing.
-  typeAndWait(term, "\x1bO3v\x1bO3v", 3);
-  EXPECT_NE(term.row(9).find(" 66   0"), std::string::npos) << term.row(9);
-  typeAndWait(term, "\x1b[1;3H", 4);
-  EXPECT_NE(term.row(10).find("  0 151"), std::string::npos) << term.row(10);
+  typeAndWait(term, "\x1b[1;3H", 3);
+  EXPECT_NE(term.row(9).find("  0 151"), std::string::npos) << term.row(9);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
-// The real typeahead binary on a pseudo-terminal whose other end is
-// libvterm: what the program writes is drawn on an emulated screen the test
-// can read, the emulator answers the program's queries, and the test types
-// by writing the bytes a terminal would send. Every wait has a deadline so
-// a hung program fails the test instead of stalling it.
+// The real typeahead binary on a pseudo-terminal (support/pty) whose other
+// end is libvterm: what the program writes is drawn on an emulated screen
+// the test can read, the emulator answers the program's queries, and the
+// test types by writing the bytes a terminal would send. Every wait has a
+// deadline so a hung program fails the test instead of stalling it.
 #pragma once
+#include <stdint.h>
 #include <sys/types.h>
 #include <vterm.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "pty_process.h"
 
 namespace ta::test {
 
@@ -46,9 +49,9 @@ class PtyTerminal {
   void resize(int columns, int rows);
   // The terminal stops reading the program's output, or starts again.
   void setReading(bool reading) { reading_ = reading; }
-  void type(const std::string& bytes);
+  void type(const std::string& bytes) { process_.type(bytes); }
   // Closes the terminal's side, as when a terminal window is closed.
-  void hangUp();
+  void hangUp() { process_.hangUp(); }
   // Reads the program's output until the condition holds, the program ends,
   // or the deadline passes; returns whether the condition held.
   bool waitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
@@ -60,14 +63,15 @@ class PtyTerminal {
   std::string row(int row) const;  // from 1, trailing blanks cut
   std::string screenText() const;
   const std::string& output() const { return output_; }  // every byte written so far
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
   // The bytes the program has written that the terminal has not read.
-  int unreadOutput() const;
+  int unreadOutput() const { return process_.unreadOutput(); }
   // Whether the program is asleep (waiting, in poll or a read or write).
-  bool programAsleep() const;
+  bool programAsleep() const { return process_.asleep(); }
 
  private:
   void pump(int timeoutMs);
+  void take(const char* bytes, size_t length);
   void answerQueries();
   void answer(const std::string& bytes);
   void typeLateAnswers();
@@ -75,16 +79,12 @@ class PtyTerminal {
   Options options_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  int status_ = -1;
-  bool exited_ = false;
+  PtyProcess process_;
   std::string output_;
   size_t queriesAnswered_ = 0;
   std::string lateAnswers_;
-  long lateAnswersAt_ = 0;
+  int64_t lateAnswersAt_ = 0;
   bool reading_ = true;
-  bool allRead_ = false;  // the terminal's other side closed, all it wrote read
 };
 
 }  // namespace ta::test

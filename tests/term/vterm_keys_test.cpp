@@ -1,4 +1,4 @@
-// The decoder against key sequences from libvterm's keyboard encoder, an
+// The key reader against key sequences from libvterm's keyboard encoder, an
 // xterm-compatible terminal implementation written by others: whatever it
 // sends for a key must decode to what the PC BIOS stores for that key.
 #include <gtest/gtest.h>

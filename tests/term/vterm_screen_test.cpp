@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "control/command_dispatch.h"
+#include "sim/code_page_437.h"
 #include "support/pc_harness.h"
 #include "support/screen_files.h"
-#include "term/cp437.h"
 #include "term/screen_renderer.h"
 
 namespace ta::term {
@@ -76,7 +76,7 @@ bool sameColor(const VTermColor& got, int pcColor, ColorMode mode) {
 // and any attribute the program never sets.
 std::string mismatch(const VTermScreenCell& got, const Cell& want, ColorMode mode) {
   const uint32_t glyph = got.chars[0] == 0 ? ' ' : got.chars[0];
-  const uint32_t wanted = cp437ToUnicode(want.character);
+  const uint32_t wanted = ta::sim::codePointOf(want.character);
   if (glyph != wanted)
     return "glyph U+" + std::to_string(glyph) + " for byte " + std::to_string(want.character);
   if (got.chars[0] != 0 && got.chars[1] != 0) return "a combining character";

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "scripted_page.h"
+#include "sim/code_page_437.h"
 #include "support/screen_files.h"
 #include "term/cp437.h"
 
@@ -67,11 +68,7 @@ bool readCase(const std::string& path, Case& c) {
 
 std::string utf8(const std::string& cp437) {
   std::string out;
-  for (unsigned char b : cp437) {
-    char bytes[4];
-    out.append(bytes,
-               static_cast<size_t>(ta::term::encodeUtf8(ta::term::cp437ToUnicode(b), bytes)));
-  }
+  for (unsigned char b : cp437) ta::term::appendCp437(out, b);
   return out;
 }
 
@@ -100,7 +97,7 @@ std::string accountOf(const PageView& v) {
 // 0, 32 and 255 are all a blank: the page's screen at that resolution.
 ta::test::Screen asGoldenShowsIt(ta::test::Screen screen) {
   for (ta::Cell& c : screen) {
-    const int shown = ta::term::unicodeToCp437(ta::term::cp437ToUnicode(c.character));
+    const int shown = ta::term::unicodeToCp437(ta::sim::codePointOf(c.character));
     if (shown >= 0) c.character = static_cast<uint8_t>(shown);
   }
   return screen;

@@ -1,6 +1,6 @@
-// The decoder from terminal bytes to what the BIOS stores, key by key, for
-// each way terminals send them.
-#include "term/key_decoder.h"
+// The key reader from terminal bytes to what the BIOS stores, key by key,
+// for each way terminals send them.
+#include "term/terminal_key_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@ namespace {
 using M = MakeCode;
 
 using test::describe;
+using test::expireAll;
+using test::readAll;
 using test::storedFor;
 
 struct Case {
@@ -27,7 +29,7 @@ void checkAll(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(storedFor(c.bytes), c.stored) << c.what;
 }
 
-TEST(KeyDecoder, PlainBytesStoreTheirKeysScanCode) {
+TEST(TerminalKeyReader, PlainBytesStoreTheirKeysScanCode) {
   checkAll({
       {"a", "a", "97/30"},
       {"A", "A", "65/30"},
@@ -61,7 +63,7 @@ TEST(KeyDecoder, PlainBytesStoreTheirKeysScanCode) {
 
 // Every printable character comes out as itself, with the scan code of a key
 // (never 0, which only the Alt + numeric pad entry gives).
-TEST(KeyDecoder, EveryPrintableAsciiCharacterIsStoredAsItself) {
+TEST(TerminalKeyReader, EveryPrintableAsciiCharacterIsStoredAsItself) {
   for (int b = 0x20; b < 0x7F; ++b) {
     const std::string stored = storedFor(std::string(1, static_cast<char>(b)));
     const std::string prefix = std::to_string(b) + "/";
@@ -70,7 +72,7 @@ TEST(KeyDecoder, EveryPrintableAsciiCharacterIsStoredAsItself) {
   }
 }
 
-TEST(KeyDecoder, ControlLettersCarryTheirLettersScanCode) {
+TEST(TerminalKeyReader, ControlLettersCarryTheirLettersScanCode) {
   const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const int firstScan[] = {16, 30, 44};
   for (int r = 0; r < 3; ++r)
@@ -85,7 +87,7 @@ TEST(KeyDecoder, ControlLettersCarryTheirLettersScanCode) {
     }
 }
 
-TEST(KeyDecoder, EscPrefixIsAlt) {
+TEST(TerminalKeyReader, EscPrefixIsAlt) {
   checkAll({
       {"Alt-q", "\x1bq", "0/16"},
       {"Alt-a", "\033a", "0/30"},
@@ -102,7 +104,7 @@ TEST(KeyDecoder, EscPrefixIsAlt) {
 
 // Alt with keys whose stored bytes differ between BIOS generations: what
 // matters here is the key press that reaches the keyboard interrupt.
-TEST(KeyDecoder, EscPrefixGivesAltWithTheKey) {
+TEST(TerminalKeyReader, EscPrefixGivesAltWithTheKey) {
   const Case cases[] = {
       {"Alt-Backspace", "\x1b\x7f", "14+A"},
       {"Alt-Enter", "\x1b\r", "28+A"},
@@ -120,7 +122,7 @@ TEST(KeyDecoder, EscPrefixGivesAltWithTheKey) {
   for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
-TEST(KeyDecoder, FunctionKeysInEveryXtermForm) {
+TEST(TerminalKeyReader, FunctionKeysInEveryXtermForm) {
   checkAll({
       {"F1 SS3", "\x1bOP", "0/59"},
       {"F2 SS3", "\x1bOQ", "0/60"},
@@ -161,7 +163,7 @@ TEST(KeyDecoder, FunctionKeysInEveryXtermForm) {
 
 // The grey cursor and editing keys: the BIOS marks them with 0xE0. Where a
 // terminal sends the same for the numeric pad's twins, the grey keys win.
-TEST(KeyDecoder, CursorAndEditingKeys) {
+TEST(TerminalKeyReader, CursorAndEditingKeys) {
   checkAll({
       {"Home", "\x1b[H", "224/71"},
       {"Home SS3", "\x1bOH", "224/71"},
@@ -199,7 +201,7 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
 
 // With the kitty protocol every key arrives as itself, so the pairs legacy
 // terminals fold together come apart.
-TEST(KeyDecoder, KittyProtocolKeepsSharedBytesApart) {
+TEST(TerminalKeyReader, KittyProtocolKeepsSharedBytesApart) {
   checkAll({
       {"Esc", "\x1b[27u", "27/1"},
       {"Ctrl-[", "\x1b[91;5u", "27/26"},
@@ -223,7 +225,7 @@ TEST(KeyDecoder, KittyProtocolKeepsSharedBytesApart) {
   });
 }
 
-TEST(KeyDecoder, KittyProtocolNamesKeysTheLegacyFormsCannot) {
+TEST(TerminalKeyReader, KittyProtocolNamesKeysTheLegacyFormsCannot) {
   const Case cases[] = {
       {"Ctrl-Tab", "\x1b[9;5u", "15+C"},
       {"Alt-Enter", "\x1b[13;3u", "28+A"},
@@ -240,7 +242,7 @@ TEST(KeyDecoder, KittyProtocolNamesKeysTheLegacyFormsCannot) {
   for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
-TEST(KeyDecoder, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
+TEST(TerminalKeyReader, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
   using ta::sim::kAlt;
   using ta::sim::kCtrl;
   using ta::sim::kShift;
@@ -259,15 +261,15 @@ TEST(KeyDecoder, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
       {"\x1b[98;1u", InputEvent::key(M::B, 0)},
   };
   for (const Event& c : cases) {
-    KeyDecoder decoder;
+    TerminalKeyReader reader;
     std::vector<InputEvent> events;
-    decoder.feed(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), events);
+    readAll(reader, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), events);
     ASSERT_EQ(events.size(), 1u) << describe(events);
     EXPECT_EQ(events[0], c.event) << describe(events);
   }
 }
 
-TEST(KeyDecoder, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
+TEST(TerminalKeyReader, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
   checkAll({
       {"e acute", "\xc3\xa9", "130/0"},
       {"u umlaut", "\xc3\xbc", "129/0"},
@@ -284,7 +286,7 @@ TEST(KeyDecoder, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
   });
 }
 
-TEST(KeyDecoder, TerminalAnswersAreNotKeys) {
+TEST(TerminalKeyReader, TerminalAnswersAreNotKeys) {
   checkAll({
       {"kitty flags", "\x1b[?1u", "kitty"},
       {"device attributes", "\x1b[?62;22c", "answer"},
@@ -294,7 +296,7 @@ TEST(KeyDecoder, TerminalAnswersAreNotKeys) {
   });
 }
 
-TEST(KeyDecoder, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
+TEST(TerminalKeyReader, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
   const std::string longSequence = "\x1b[" + std::string(200, '1') + "A";
   checkAll({
       {"unknown final", "\x1b[1;5a", ""},
@@ -324,35 +326,72 @@ TEST(KeyDecoder, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
   });
 }
 
-TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
+TEST(TerminalKeyReader, SequencesSplitAcrossReadsAreReassembled) {
   const std::string input = "a\x1b[1;5Pb\x1bOQ\xc3\xa9\x1b[57414u\033c";
   const std::string whole = storedFor(input);
   EXPECT_EQ(whole, "97/30 0/94 98/48 0/60 130/0 13/224 0/46");
   for (size_t cut = 1; cut < input.size(); ++cut) {
-    KeyDecoder decoder;
+    TerminalKeyReader reader;
     std::vector<InputEvent> events;
-    decoder.feed(reinterpret_cast<const uint8_t*>(input.data()), cut, events);
-    decoder.feed(reinterpret_cast<const uint8_t*>(input.data()) + cut, input.size() - cut, events);
-    decoder.expire(events);
+    readAll(reader, reinterpret_cast<const uint8_t*>(input.data()), cut, events);
+    readAll(reader, reinterpret_cast<const uint8_t*>(input.data()) + cut, input.size() - cut,
+            events);
+    expireAll(reader, events);
     EXPECT_EQ(describe(events), whole) << "cut at " << cut;
   }
 }
 
-TEST(KeyDecoder, QuietTerminalDecidesBetweenEscAndAlt) {
-  KeyDecoder decoder;
+// Keys come out one at a time, as the bytes are read: a sequence cut at the
+// end of the bytes asks for more, and the mode the terminal reports keys in
+// counts from the next key taken on.
+TEST(TerminalKeyReader, PullsOneKeyAtATimeAndSaysWhenItNeedsMoreBytes) {
+  using Got = TerminalKeyReader::Got;
+  TerminalKeyReader reader;
+  InputEvent e;
+  EXPECT_EQ(reader.next(e), Got::kNothing);
+  const std::string first = "a\x1b[";
+  EXPECT_EQ(reader.push(reinterpret_cast<const uint8_t*>(first.data()), first.size()), 3u);
+  EXPECT_TRUE(reader.unread());
+  ASSERT_EQ(reader.next(e), Got::kEvent);
+  EXPECT_EQ(describe({e}), "97/30");
+  EXPECT_EQ(reader.next(e), Got::kAgain);
+  EXPECT_FALSE(reader.unread());
+  const uint8_t up = 'A';
+  reader.push(&up, 1);
+  ASSERT_EQ(reader.next(e), Got::kEvent);
+  EXPECT_EQ(describe({e}), "224/72");
+  EXPECT_EQ(reader.next(e), Got::kNothing);
+
+  const std::string twice = "\x1b[P\x1b[P";
+  reader.push(reinterpret_cast<const uint8_t*>(twice.data()), twice.size());
+  ASSERT_EQ(reader.next(e), Got::kEvent);
+  EXPECT_EQ(describe({e}), "224/83");  // Delete, as st sends it
+  reader.setReporting(KeyReporting::kKitty);
+  ASSERT_EQ(reader.next(e), Got::kEvent);
+  EXPECT_EQ(describe({e}), "down:59");  // F1 in the kitty protocol
+  EXPECT_EQ(reader.next(e), Got::kNothing);
+
+  // No more than a read of the terminal waits unread.
+  const std::string flood(TerminalKeyReader::kCapacity + 10, 'x');
+  EXPECT_EQ(reader.push(reinterpret_cast<const uint8_t*>(flood.data()), flood.size()),
+            TerminalKeyReader::kCapacity);
+}
+
+TEST(TerminalKeyReader, QuietTerminalDecidesBetweenEscAndAlt) {
+  TerminalKeyReader reader;
   std::vector<InputEvent> events;
   const uint8_t esc = 0x1b, a = 'a';
-  decoder.feed(&esc, 1, events);
-  EXPECT_TRUE(decoder.holding());
+  readAll(reader, &esc, 1, events);
+  EXPECT_TRUE(reader.holding());
   EXPECT_TRUE(events.empty());
-  decoder.expire(events);
-  EXPECT_FALSE(decoder.holding());
-  decoder.feed(&a, 1, events);
+  expireAll(reader, events);
+  EXPECT_FALSE(reader.holding());
+  readAll(reader, &a, 1, events);
   EXPECT_EQ(describe(events), "27/1 97/30");
 
   events.clear();
-  decoder.feed(&esc, 1, events);
-  decoder.feed(&a, 1, events);
+  readAll(reader, &esc, 1, events);
+  readAll(reader, &a, 1, events);
   EXPECT_EQ(describe(events), "0/30");
 }
 
@@ -360,7 +399,7 @@ TEST(KeyDecoder, QuietTerminalDecidesBetweenEscAndAlt) {
 // kitty's unmodified F1, F2 and F4 are st's Delete and nothing elsewhere;
 // under modifyOtherKeys a bare BS is Ctrl-Backspace; xterm keeps Shift
 // with Insert, Page Up and Page Down for itself, so those come from the pad.
-TEST(KeyDecoder, ReportingModeDecidesWhatSharedBytesMean) {
+TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
   using R = KeyReporting;
   struct ModeCase {
     const char* what;
@@ -391,7 +430,7 @@ TEST(KeyDecoder, ReportingModeDecidesWhatSharedBytesMean) {
 
 // With the kitty protocol's event types every key goes down and comes up on
 // its own, the modifier keys too; the locks come with every event.
-TEST(KeyDecoder, KittyEventTypesAreMakesAndBreaks) {
+TEST(TerminalKeyReader, KittyEventTypesAreMakesAndBreaks) {
   using ta::sim::kCtrl;
   using ta::sim::kShift;
   struct EventCase {
@@ -424,16 +463,16 @@ TEST(KeyDecoder, KittyEventTypesAreMakesAndBreaks) {
 
 // The answer to the version query is a string of its own, read whole
 // however it arrives; ESC P that does not start one is Alt-P.
-TEST(KeyDecoder, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
+TEST(TerminalKeyReader, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
   const std::string answer = "\x1bP>|XTerm(379)\x1b\\";
   for (size_t cut = 0; cut <= answer.size(); ++cut) {
-    KeyDecoder decoder;
+    TerminalKeyReader reader;
     std::vector<InputEvent> events;
     const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
-    decoder.feed(bytes, cut, events);
-    decoder.feed(bytes + cut, answer.size() - cut, events);
+    readAll(reader, bytes, cut, events);
+    readAll(reader, bytes + cut, answer.size() - cut, events);
     EXPECT_EQ(describe(events), "version") << "cut at " << cut;
-    EXPECT_EQ(decoder.terminalVersion(), "XTerm(379)") << "cut at " << cut;
+    EXPECT_EQ(reader.terminalVersion(), "XTerm(379)") << "cut at " << cut;
   }
   checkAll({
       {"ended by BEL",
@@ -449,14 +488,14 @@ TEST(KeyDecoder, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
   });
 }
 
-TEST(KeyDecoder, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {
-  KeyDecoder decoder;
+TEST(TerminalKeyReader, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {
+  TerminalKeyReader reader;
   std::vector<InputEvent> events;
   const uint8_t lf = '\n';
-  decoder.setLineFeedIsEnter(true);
-  decoder.feed(&lf, 1, events);
-  decoder.setLineFeedIsEnter(false);
-  decoder.feed(&lf, 1, events);
+  reader.setLineFeedIsEnter(true);
+  readAll(reader, &lf, 1, events);
+  reader.setLineFeedIsEnter(false);
+  readAll(reader, &lf, 1, events);
   EXPECT_EQ(describe(events), "13/28 10/36");
 }
 

@@ -1,10 +1,10 @@
-// The real typeahead binary in a pseudo-terminal, seen from the terminal's
-// side: what it writes comes back from the master, what we write to the
-// master is typed. Plays the part of a terminal just far enough: answers
-// the queries the program sends at start as the terminal it plays would
-// (the device attributes; the kitty query and XTVERSION only when asked;
-// at once or late, or not at all), and knows where a frame ends, since the
-// renderer wraps every frame in synchronized output.
+// The real typeahead binary in a pseudo-terminal (tests/support/pty), seen
+// from the terminal's side. Plays the part of a terminal just far enough:
+// answers the queries the program sends at start as the terminal it plays
+// would (the device attributes; the kitty query and XTVERSION only when
+// asked; at once or late, or not at all), and knows where a frame ends,
+// since the renderer wraps every frame in synchronized output; and reads
+// what the program costs from /proc.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -14,11 +14,13 @@
 #include <chrono>
 #include <string>
 
+#include "pty_process.h"
+
 namespace ta::bench {
 
 using Clock = std::chrono::steady_clock;
 
-class PtyTerminal {
+class BenchTerminal {
  public:
   // How the terminal answers the program's start-up queries.
   struct Answers {
@@ -27,16 +29,15 @@ class PtyTerminal {
     const char* version = nullptr;  // XTVERSION's name and version, as "XTerm(379)"
     int lateAnswersMs = 0;          // every answer this long after the queries
   };
-  PtyTerminal(const std::string& binary, int columns, int rows, const Answers& answers);
-  PtyTerminal(const std::string& binary, int columns, int rows, bool kitty = false)
-      : PtyTerminal(binary, columns, rows, Answers{true, kitty, nullptr, 0}) {}
-  ~PtyTerminal();
-  PtyTerminal(const PtyTerminal&) = delete;
-  PtyTerminal& operator=(const PtyTerminal&) = delete;
+  BenchTerminal(const std::string& binary, int columns, int rows, const Answers& answers);
+  BenchTerminal(const std::string& binary, int columns, int rows, bool kitty = false)
+      : BenchTerminal(binary, columns, rows, Answers{true, kitty, nullptr, 0}) {}
+  BenchTerminal(const BenchTerminal&) = delete;
+  BenchTerminal& operator=(const BenchTerminal&) = delete;
 
   // When the child was started, just before exec.
-  Clock::time_point started() const { return started_; }
-  pid_t pid() const { return pid_; }
+  Clock::time_point started() const { return process_.started(); }
+  pid_t pid() const { return process_.pid(); }
 
   // Everything the program has written so far (kept whole only if asked).
   void keepOutput(bool keep) { keepOutput_ = keep; }
@@ -77,16 +78,16 @@ class PtyTerminal {
 
   // Writes all of it, reading meanwhile so the program never blocks on
   // its own output. Returns false if the program ended first.
-  bool type(const std::string& bytes);
+  bool type(const std::string& bytes) { return process_.type(bytes); }
 
   // Waits for the program to end; the wait status, or -1 on timeout.
-  int waitForExit(int timeoutMs);
-  bool exited() const { return exited_; }
+  int waitForExit(int timeoutMs) { return process_.waitForExit(timeoutMs); }
+  bool exited() { return process_.exited(); }
 
   // The terminal's modes as the slave side has them now, and as they were
   // before the program started.
-  termios slaveModes() const;
-  const termios& initialModes() const { return initialModes_; }
+  termios slaveModes() const { return process_.slaveModes(); }
+  const termios& initialModes() const { return process_.initialModes(); }
 
   // From /proc: resident memory in KiB, CPU time in seconds (scheduler
   // run time, exact to the nanosecond) and user + system ticks.
@@ -101,12 +102,8 @@ class PtyTerminal {
  private:
   void consume(const char* bytes, size_t n);
   long statusKiB(const char* field) const;
-  bool asleep() const;
 
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  Clock::time_point started_;
+  ta::test::PtyProcess process_;
   bool keepOutput_ = false;
   std::string output_;
   std::string tail_;  // the last few bytes, for markers cut between reads
@@ -116,10 +113,6 @@ class PtyTerminal {
   bool answeredDeviceAttributes_ = false;
   std::string lateAnswer_;  // waiting until answerDue_
   Clock::time_point answerDue_;
-  termios initialModes_ = {};
-  bool closed_ = false;
-  bool exited_ = false;
-  int status_ = 0;
 };
 
 }  // namespace ta::bench

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A bounded run of the key decoder's fuzzer from the committed seeds; what
+# A bounded run of the key reader's fuzzer from the committed seeds; what
 # it finds goes to a scratch directory, so the seeds stay as committed.
 #
-# usage: run_decoder_fuzzer.sh FUZZER SEED_DIR WORK_DIR SECONDS
+# usage: run_key_reader_fuzzer.sh FUZZER SEED_DIR WORK_DIR SECONDS
 set -euo pipefail
 FUZZER=$1
 SEEDS=$2

@@ -1,4 +1,4 @@
-// libFuzzer target for the key decoder: no input may crash it, hold it up,
+// libFuzzer target for the terminal key reader: no input may crash it, hold it up,
 // or make it produce a key the keyboard interrupt could not take; and how
 // the bytes are cut into reads must not change what it decodes.
 #include <stddef.h>
@@ -6,13 +6,16 @@
 
 #include <vector>
 
+#include "../read_keys.h"
 #include "sim/bios_key_table.h"
-#include "term/key_decoder.h"
+#include "term/terminal_key_reader.h"
 
 namespace {
 
 using ta::term::InputEvent;
-using ta::term::KeyDecoder;
+using ta::term::TerminalKeyReader;
+using ta::test::expireAll;
+using ta::test::readAll;
 
 void check(bool condition) {
   if (!condition) __builtin_trap();
@@ -47,33 +50,33 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  KeyDecoder whole;
+  TerminalKeyReader whole;
   std::vector<InputEvent> wholeEvents;
-  whole.feed(data, size, wholeEvents);
-  whole.expire(wholeEvents);
+  readAll(whole, data, size, wholeEvents);
+  expireAll(whole, wholeEvents);
   check(!whole.holding());
   checkEvents(wholeEvents, size);
 
   // The same bytes in reads of 1 to 7 bytes, the lengths taken from the data.
-  KeyDecoder pieces;
+  TerminalKeyReader pieces;
   std::vector<InputEvent> pieceEvents;
   for (size_t i = 0; i < size;) {
     size_t n = 1 + data[i] % 7;
     if (n > size - i) n = size - i;
-    pieces.feed(data + i, n, pieceEvents);
+    readAll(pieces, data + i, n, pieceEvents);
     i += n;
   }
-  pieces.expire(pieceEvents);
+  expireAll(pieces, pieceEvents);
   check(pieceEvents == wholeEvents);
 
   // The terminal going quiet anywhere: other keys, but still valid ones.
-  KeyDecoder quiet;
+  TerminalKeyReader quiet;
   std::vector<InputEvent> quietEvents;
   for (size_t i = 0; i < size; ++i) {
-    quiet.feed(data + i, 1, quietEvents);
-    if (data[i] % 5 == 0) quiet.expire(quietEvents);
+    readAll(quiet, data + i, 1, quietEvents);
+    if (data[i] % 5 == 0) expireAll(quiet, quietEvents);
   }
-  quiet.expire(quietEvents);
+  expireAll(quiet, quietEvents);
   checkEvents(quietEvents, size);
   return 0;
 }

@@ -1,0 +1,58 @@
+#include "term/key_presses.h"
+
+#include "platform/function_key_events.h"
+
+namespace ta::term {
+
+namespace {
+
+using ta::sim::LockReport;
+
+LockReport lockReport(uint8_t locks, uint8_t known, uint8_t on) {
+  if (!(locks & known)) return LockReport::kUnknown;
+  return (locks & on) ? LockReport::kOn : LockReport::kOff;
+}
+
+bool isPress(const InputEvent& e) {
+  return e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown;
+}
+
+}  // namespace
+
+void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::kKey:
+      pc.pressKey(e.makeCode, e.modifiers, e.grey);
+      return;
+    case InputEvent::Kind::kKeyDown:
+      pc.keyDown(e.makeCode, e.grey,
+                 ta::sim::HeldReport{e.modifiers, lockReport(e.locks, kCapsLockKnown, kCapsLockOn),
+                                     lockReport(e.locks, kNumLockKnown, kNumLockOn)});
+      return;
+    case InputEvent::Kind::kKeyUp:
+      pc.keyUp(e.makeCode, e.grey);
+      return;
+    case InputEvent::Kind::kCharacter:
+      pc.typeCharacter(e.character);
+      return;
+    case InputEvent::Kind::kCtrlBreak:
+      pc.pressCtrlBreak();
+      return;
+    default:
+      return;
+  }
+}
+
+bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  if (!isPress(e)) return false;
+  const int key = e.grey ? 0 : commandKeyOf(e.makeCode);
+  return key != 0 && pc.functionKeys().armed(key);
+}
+
+ta::sim::StoredKey storedFor(const InputEvent& e) {
+  if (isPress(e)) return ta::sim::biosKeyFor(e.makeCode, e.modifiers, e.grey);
+  if (e.kind == InputEvent::Kind::kCharacter) return ta::sim::StoredKey{e.character, 0};
+  return ta::sim::StoredKey{0, 0};
+}
+
+}  // namespace ta::term

@@ -1,0 +1,57 @@
+// Everything the terminal session remembers, in one struct that the session
+// owns. The signal handlers reach it too (term/terminal_signals.cpp says
+// which fields they touch), so what they read or write is of the
+// async-signal-safe kind, and the main loop holds the signals off while it
+// changes the modes.
+#pragma once
+#include <signal.h>
+#include <stddef.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ta::term {
+
+// Raised by the signal handlers, taken by the main loop.
+struct PendingSignals {
+  volatile sig_atomic_t terminate = 0;  // the signal that ends the program, or 0
+  volatile sig_atomic_t suspend = 0;
+  volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t resized = 0;
+};
+
+// What the program has changed in the terminal and not yet put back: the
+// way out undoes exactly these (term/terminal_modes.h).
+struct ModesOn {
+  volatile sig_atomic_t rawInput = 0;  // our termios is set
+  volatile sig_atomic_t screen = 0;    // the alternate screen and the hidden cursor
+  volatile sig_atomic_t keys = 0;      // the key reporting asked for
+  volatile sig_atomic_t cutShort = 0;  // a write stopped in the middle of a sequence
+};
+
+// The bytes that turn the key reporting on and off again, copied here once
+// so that the way out can read them from a fault handler.
+struct KeyReportingBytes {
+  static constexpr size_t kCapacity = 64;
+  char on[kCapacity];
+  char off[kCapacity];
+  size_t onLength = 0;
+  size_t offLength = 0;
+};
+
+struct SessionState {
+  int in = STDIN_FILENO;
+  // Where the frames go: the program's own non-blocking open of the
+  // terminal where it has one, so the shell's open stays as it is.
+  int out = STDOUT_FILENO;
+  struct termios saved = {};  // the user's modes, as found
+  volatile sig_atomic_t savedValid = 0;
+  // In line mode the terminal turned every CR typed before the start into LF.
+  bool typedAheadTranslatedCr = false;
+  ModesOn on;
+  KeyReportingBytes keyBytes;
+  PendingSignals pending;
+  // The self-pipe: a signal that lands just before a poll still wakes it.
+  int wakePipe[2] = {-1, -1};
+};
+
+}  // namespace ta::term

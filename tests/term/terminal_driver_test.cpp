@@ -1,0 +1,147 @@
+// The driver on a socket standing in for the terminal: the keys behind a
+// command key, the terminal's answers, the lone ESC and the Alt + pad entry
+// of a terminal without releases, with the driver's clock let on instead
+// of waited for. (The real binary on real terminals: the pty_ tests.)
+#include "term/terminal_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/simulated_pc.h"
+#include "socket_terminal.h"
+#include "support/pc_harness.h"
+
+namespace ta::term {
+namespace {
+
+using ta::sim::SimulatedPc;
+using test::queued;
+
+constexpr char kQueries[] = "\x1b[?u\x1b[>q\x1b[c";
+constexpr char kKittyAnswers[] = "\x1b[?0u\x1b[?62;22c";
+constexpr char kKittyOn[] = "\x1b[>15u";
+
+std::string listed(const std::vector<ta::sim::StoredKey>& keys) {
+  return test::listed(keys.data(), keys.data() + keys.size());
+}
+
+class DriverOnASocket : public ::testing::Test {
+ protected:
+  DriverOnASocket() : session_(terminal_.programSide()) {
+    session_.begin();
+    driver_.emplace(session_, ColorMode::kAnsi16);
+    terminal_.written();  // the alternate screen
+  }
+
+  // What a busy program's next look at the terminal does.
+  void step() { driver_->atStep(pc_, step_ += 256); }
+  void typeAndStep(const std::string& bytes) {
+    terminal_.type(bytes);
+    step();
+  }
+
+  test::SocketTerminal terminal_;
+  TerminalSession session_;
+  std::optional<TerminalDriver> driver_;
+  SimulatedPc pc_;
+  uint64_t step_ = 0;
+};
+
+TEST_F(DriverOnASocket, KeysBehindACommandKeyWaitUntilTheProgramWaitsAgain) {
+  pc_.functionKeys().arm(2);
+  typeAndStep("ab\x1bOQcd");
+  EXPECT_EQ(queued(pc_), "97/30 98/48");
+  EXPECT_TRUE(pc_.functionKeys().pending(2));
+  terminal_.type("ef");
+  step();  // the backlog first: the terminal is not read meanwhile
+  EXPECT_EQ(queued(pc_), "97/30 98/48");
+  EXPECT_TRUE(driver_->atIdle(pc_, 1));
+  EXPECT_EQ(queued(pc_), "97/30 98/48 99/46 100/32");
+  // The end takes what the terminal still holds.
+  EXPECT_EQ(listed(driver_->takeKeysLeft(pc_)), "101/18 102/33");
+}
+
+TEST_F(DriverOnASocket, ACommandKeyEndsAnAltPadEntryFirst) {
+  pc_.functionKeys().arm(3);
+  // Alt with pad 6 and pad 5 from a terminal without releases, then F3 and
+  // a key behind it.
+  typeAndStep("\x1bO3v\x1bO3u\x1bORx");
+  EXPECT_EQ(queued(pc_), "65/0");
+  terminal_.type("yz");
+  EXPECT_EQ(listed(driver_->takeKeysLeft(pc_)), "120/45 121/21 122/44");
+}
+
+TEST_F(DriverOnASocket, TheAnswersChooseTheKeyReportingAndLookalikesAreNone) {
+  terminal_.type(kKittyAnswers);
+  driver_->probeTerminal(pc_, 60'000);  // answered at once: no wait
+  EXPECT_EQ(terminal_.written(), std::string(kQueries) + kKittyOn);
+  // Kitty's F1, the same bytes as st's Delete.
+  typeAndStep("\x1b[P");
+  EXPECT_EQ(queued(pc_), "0/59");
+  // Once the terminal has answered, the same bytes are typed, not answers:
+  // nothing turned on again, and no key of the PC.
+  typeAndStep(kKittyAnswers);
+  EXPECT_EQ(terminal_.written(), "");
+  EXPECT_EQ(queued(pc_), "0/59");
+}
+
+TEST_F(DriverOnASocket, AnswersAfterTheStartsWaitStillCountUntilTheyAreTooLate) {
+  struct Case {
+    const char* what;
+    int lateMs;
+    bool turnedOn;
+  };
+  for (const Case& c : {Case{"late", 2500, true}, Case{"too late", 5001, false}}) {
+    test::SocketTerminal terminal;
+    TerminalSession session(terminal.programSide());
+    session.begin();
+    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SimulatedPc pc;
+    driver.probeTerminal(pc, 0);  // no answer yet
+    terminal.written();
+    driver.clock().skip(c.lateMs);
+    terminal.type(std::string("\t") + kKittyAnswers);
+    driver.atStep(pc, 256);
+    EXPECT_EQ(queued(pc), "9/15") << c.what;
+    EXPECT_EQ(terminal.written(), c.turnedOn ? kKittyOn : "") << c.what;
+  }
+}
+
+TEST_F(DriverOnASocket, ALoneEscIsEscOnceTheWaitForTheRestIsOver) {
+  typeAndStep("\x1b");
+  EXPECT_EQ(queued(pc_), "");
+  driver_->clock().skip(50);
+  step();
+  EXPECT_EQ(queued(pc_), "27/1");
+}
+
+// A terminal without releases never says when Alt goes up: the entry ends
+// at the next other key, or after a pause.
+TEST_F(DriverOnASocket, AnAltPadEntryWithoutReleasesEndsAfterAPause) {
+  typeAndStep("\x1bO3v\x1bO3v");
+  EXPECT_EQ(queued(pc_), "");
+  EXPECT_TRUE(pc_.altEntryOpen());
+  driver_->clock().skip(1000);
+  step();
+  EXPECT_EQ(queued(pc_), "66/0");
+}
+
+// With releases reported, Alt going up ends the entry, however long the
+// pause before it.
+TEST_F(DriverOnASocket, AnAltPadEntryWithReleasesWaitsForAlt) {
+  terminal_.type(kKittyAnswers);
+  driver_->probeTerminal(pc_, 60'000);
+  // Alt down, pad 6 and pad 5 down and up (with Num Lock).
+  typeAndStep("\x1b[57443;3u\x1b[57405;131u\x1b[57405;131:3u\x1b[57404;131u\x1b[57404;131:3u");
+  driver_->clock().skip(60'000);
+  step();
+  EXPECT_EQ(queued(pc_), "");
+  typeAndStep("\x1b[57443;129:3u");
+  EXPECT_EQ(queued(pc_), "65/0");
+}
+
+}  // namespace
+}  // namespace ta::term
