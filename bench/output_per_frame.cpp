@@ -12,7 +12,7 @@
 #include "figures.h"
 #include "frame_drawers.h"
 #include "screen_sequence.h"
-#include "term/cp437.h"
+#include "sim/code_page_437.h"
 #include "term/screen_renderer.h"
 #include "vterm_terminal.h"
 

@@ -43,8 +43,11 @@ void classifySlots() {
     if (bufferState.relativePosition[i] == 0) s.slotColor = kInactiveColor;
     if (p.tail == off) s.slotColor = kTailSlotColor;
 
+    // The second byte tells only after an enhanced BIOS's marker 0xE0 or
+    // 0xF0 whether the slot holds a character: read it only then.
     const uint8_t first = readByte(addressOf(off));
-    s.windowGlyph = glyphForSlot(first, readByte(addressOf(off + 1)));
+    const bool marked = first == 0xE0 || first == 0xF0;
+    s.windowGlyph = glyphForSlot(first, marked ? readByte(addressOf(off + 1)) : 0);
 
     s.marker = ' ';
     if (p.head == off) s.marker = 'H';
