@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/host_program.h"
+#include "term/line_editing.h"
 #include "term/shell_integration.h"
 #include "term/terminal_session.h"
 
@@ -38,9 +39,20 @@ int finish(const char* what) {
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
-  // The shell integration's own way in.
-  if (argc >= 3 && strcmp(argv[1], "--hand-back-to") == 0) {
-    options.handBackFile = argv[2];
+  // The shell integration's own way in: the file for the command line, and
+  // the line editor that will take it.
+  while (argc >= 3) {
+    if (strcmp(argv[1], "--hand-back-to") == 0) {
+      options.handBack.lineFile = argv[2];
+    } else if (strcmp(argv[1], "--line-editor") == 0) {
+      if (!ta::term::lineEditorNamed(argv[2], options.handBack.editor)) {
+        fprintf(stderr, "typeahead: no line editor %s (readline-emacs, readline-vi, zle)\n",
+                argv[2]);
+        return 2;
+      }
+    } else {
+      break;
+    }
     argv += 2;
     argc -= 2;
   }
