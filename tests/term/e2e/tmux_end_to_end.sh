@@ -248,6 +248,24 @@ suspend)
   [ "$on" = 2 ] && [ "$off" = 2 ] || fail "alternate screen on $on times, off $off times"
   ;;
 
+kill-9)
+  # No program can put anything back after SIGKILL: the alternate screen and
+  # the hidden cursor stay. The way back docs/terminals.md gives for a
+  # terminal asked for nothing, typed in the pane, restores all of it.
+  start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
+  wait_shows '$'
+  T send-keys -t ta "sh -c 'echo \$\$ >$WORK/pid; exec $BIN'" Enter
+  wait_ready
+  kill -KILL "$(cat "$WORK/pid")"
+  modes_are() { [ "$(T display -p -t ta '#{alternate_on} #{cursor_flag}')" = "$1" ]; }
+  wait_shows Killed
+  modes_are "1 0" || fail "the program's modes gone by themselves"
+  T send-keys -t ta "stty sane; printf '\\e[?2026l\\e[0m\\e[?25h\\e[?1049l'" Enter
+  eventually "the normal screen and the cursor back" modes_are "0 1"
+  T send-keys -t ta "stty -a >$WORK/stty" Enter
+  eventually "the modes restored" restored_modes
+  ;;
+
 hand-back-control-keys)
   # Keys a terminal would turn into a signal, handed to the next reader:
   # it gets them all, and the terminal is itself again.
