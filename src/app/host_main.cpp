@@ -23,10 +23,11 @@ constexpr const char kHelp[] =
     "  F3  empty the buffer and end\n"
     "  F4  help\n"
     "\n"
-    "Where the system refuses to hand keys back (dev.tty.legacy_tiocsti = 0),\n"
-    "F2 lists them and exits with status 1. With\n"
-    "  eval \"$(typeahead --shell bash)\"    (or zsh, in the shell's startup file)\n"
-    "the keys' text comes up on the next command line instead.\n";
+    "Keys that cannot be handed back are listed, and the status is 1: those\n"
+    "beyond the 4095 bytes the terminal's input queue takes, or all of them\n"
+    "where the system refuses (dev.tty.legacy_tiocsti = 0). With\n"
+    "  eval \"$(typeahead --shell bash)\"    (or zsh, in ~/.bashrc or ~/.zshrc)\n"
+    "the command line the keys make comes up at the next prompt instead.\n";
 
 // Output that did not reach its file is a failure, as in any tool.
 int finish(const char* what) {
