@@ -333,6 +333,14 @@ shell-bash | shell-zsh | shell-bash-* | shell-zsh-*)
   # The shell is still there, taking text: in vi mode still inserting.
   T send-keys -t ta ' again' Enter
   eventually "the command run" row_is_somewhere 'hand back again'
+  if [ "$shell" = bash ]; then
+    # A status answer nobody asked for puts nothing on the line, under
+    # set -u too; it comes in before the keys typed after it.
+    T send-keys -t ta "printf '\\e[5n'" Enter
+    T send-keys -t ta 'echo stray' Enter
+    eventually "the command after the stray answer" row_is_somewhere 'stray'
+    ! shows 'unbound' || fail "the stray answer: $(pane | grep unbound)"
+  fi
   [ -z "$(ls -A "$WORK/tmp")" ] || fail "files left: $(ls -A "$WORK/tmp")"
   ;;
 
