@@ -4,15 +4,22 @@
 // refuses TIOCSTI, the keys are listed, or with the shell integration their
 // text goes to its file.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "hex_bytes.h"
 #include "pty_terminal.h"
+#include "term/terminal_session.h"
 
 namespace ta::term {
 namespace {
@@ -183,6 +190,86 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
                 "were not handed on:");
       EXPECT_EQ(listed.keys, paste.substr(4095));
     }
+}
+
+// The session's own answer for each key, on a pseudo-terminal of its own in
+// a child process: `steps` gets the session and says how it went (0 when
+// as expected). Between the steps the child may ask for input from the
+// terminal by writing "<type>"; it then comes as "z".
+int inChildSession(const std::function<int(TerminalSession&)>& steps) {
+  struct winsize size = {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    TerminalSession session;
+    session.begin();
+    _exit(steps(session));
+  }
+  std::string out;
+  int status = -1;
+  for (;;) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) out.append(buffer, static_cast<size_t>(n));
+      if (out.find("<type>") != std::string::npos) {
+        out.erase(0, out.find("<type>") + 6);
+        const ssize_t written = write(master, "z", 1);
+        (void)written;
+      }
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+  }
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Until the terminal's input queue holds n bytes, 10 s at most.
+bool queueHolds(int n) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    int queued = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued >= n) return true;
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+using Handed = TerminalSession::HandedBack;
+
+// A key goes in only whole, only where it fits, and never behind input
+// that came from the terminal after the keys before it.
+TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              if (session.handBack(std::string(4094, 'x')) != Handed::kHanded) return 1;
+              if (session.handBack("\x1b[A") != Handed::kNoRoom) return 2;  // 3 bytes, 1 free
+              if (session.handBack("y") != Handed::kHanded) return 3;
+              if (session.handBack("y") != Handed::kNoRoom) return 4;
+              return queueHolds(4095) ? 0 : 5;
+            }),
+            0)
+      << "the queue takes 4095 bytes";
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              if (session.handBack("ab") != Handed::kHanded) return 1;
+              const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
+              (void)written;
+              if (!queueHolds(3)) return 2;
+              return session.handBack("c") == Handed::kInputCame ? 0 : 3;
+            }),
+            0)
+      << "input from the terminal came behind the keys";
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
+              (void)written;
+              if (!queueHolds(1)) return 2;
+              return session.handBack("a") == Handed::kInputCame ? 0 : 3;
+            }),
+            0)
+      << "input from the terminal was there before the first key";
 }
 
 // A key no terminal sends (Ctrl-Tab, stored 00 94) stops the hand-back too:
