@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/host_program.h"
+#include "term/line_editing.h"
 #include "term/shell_integration.h"
 #include "term/terminal_session.h"
 
@@ -22,10 +23,11 @@ constexpr const char kHelp[] =
     "  F3  empty the buffer and end\n"
     "  F4  help\n"
     "\n"
-    "Where the system refuses to hand keys back (dev.tty.legacy_tiocsti = 0),\n"
-    "F2 lists them and exits with status 1. With\n"
-    "  eval \"$(typeahead --shell bash)\"    (or zsh, in the shell's startup file)\n"
-    "the keys' text comes up on the next command line instead.\n";
+    "Keys that cannot be handed back are listed, and the status is 1: those\n"
+    "beyond the 4095 bytes the terminal's input queue takes, or all of them\n"
+    "where the system refuses (dev.tty.legacy_tiocsti = 0). With\n"
+    "  eval \"$(typeahead --shell bash)\"    (or zsh, in ~/.bashrc or ~/.zshrc)\n"
+    "the command line the keys make comes up at the next prompt instead.\n";
 
 // Output that did not reach its file is a failure, as in any tool.
 int finish(const char* what) {
@@ -38,9 +40,20 @@ int finish(const char* what) {
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
-  // The shell integration's own way in.
-  if (argc >= 3 && strcmp(argv[1], "--hand-back-to") == 0) {
-    options.handBackFile = argv[2];
+  // The shell integration's own way in: the file for the command line, and
+  // the line editor that will take it.
+  while (argc >= 3) {
+    if (strcmp(argv[1], "--hand-back-to") == 0) {
+      options.handBack.lineFile = argv[2];
+    } else if (strcmp(argv[1], "--line-editor") == 0) {
+      if (!ta::term::lineEditorNamed(argv[2], options.handBack.editor)) {
+        fprintf(stderr, "typeahead: no line editor %s (readline-emacs, readline-vi, zle)\n",
+                argv[2]);
+        return 2;
+      }
+    } else {
+      break;
+    }
     argv += 2;
     argc -= 2;
   }

@@ -4,13 +4,14 @@
 // to whoever reads the terminal next. Returns the exit status.
 #pragma once
 
+#include "term/hand_back.h"
+
 namespace ta::term {
 
 struct HostOptions {
   // Where the system refuses to put the keys into the terminal's input:
-  // the file that gets the text of those that have one, for the shell
-  // integration to put on the command line. nullptr: none.
-  const char* handBackFile = nullptr;
+  // the shell integration's file for the command line they make.
+  HandBackOptions handBack;
 };
 
 // Standard input and output must be a terminal (the caller checks).

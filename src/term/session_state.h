@@ -47,6 +47,8 @@ struct SessionState {
   volatile sig_atomic_t savedValid = 0;
   // In line mode the terminal turned every CR typed before the start into LF.
   bool typedAheadTranslatedCr = false;
+  // What the hand-back has put into the terminal's input queue so far.
+  size_t handedBytes = 0;
   ModesOn on;
   KeyReportingBytes keyBytes;
   PendingSignals pending;

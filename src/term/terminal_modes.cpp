@@ -63,7 +63,8 @@ void setHandBackInput(SessionState& state) {
   if (!state.savedValid) return;
   struct termios inject = state.saved;
   inject.c_lflag &= ~(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
-  inject.c_iflag &= ~(IXON | IXOFF | IXANY);
+  // Nor parity marks, which would cut the queue's room to a third.
+  inject.c_iflag &= ~(IXON | IXOFF | IXANY | PARMRK);
   tcsetattr(state.in, TCSANOW, &inject);
   state.on.rawInput = 1;
 }

@@ -214,15 +214,36 @@ void TerminalSession::leaveScreen(const std::string& exitLines) {
   if (written == Written::kGone) lost();
 }
 
-bool TerminalSession::handBack(const std::string& bytes) {
-  if (bytes.empty()) return true;
+TerminalSession::HandedBack TerminalSession::handBack(const std::string& bytes) {
+  if (bytes.empty()) return HandedBack::kHanded;
+  // The user's own input translations (CR to LF for Enter, say) apply as if
+  // the keys were typed now; signals, line editing, flow control and echo do
+  // not.
   {
     SignalsHeld held;
     setHandBackInput(state_);
   }
+  // Nobody reads the terminal while the program hands back: what the queue
+  // holds beyond the bytes handed so far came from the terminal after the
+  // program's last read, and the keys still to come would go in behind it.
+  // Where the queue cannot be asked, it holds what was handed.
+  int n = 0;
+  const size_t queued =
+      ioctl(state_.in, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : state_.handedBytes;
+  if (queued > state_.handedBytes) return HandedBack::kInputCame;
+  if (queued + bytes.size() > kInputQueueBytes) return HandedBack::kNoRoom;
+  // The key is in when the queue has grown by its bytes (less the CRs the
+  // user's modes throw away); less means the kernel dropped some.
+  size_t kept = bytes.size();
+  if (state_.savedValid && (state_.saved.c_iflag & IGNCR))
+    for (char c : bytes) kept -= c == '\r' ? 1 : 0;
   for (char c : bytes)
-    if (ioctl(state_.in, TIOCSTI, &c) != 0) return false;
-  return true;
+    if (ioctl(state_.in, TIOCSTI, &c) != 0) return HandedBack::kRefused;
+  state_.handedBytes += kept;
+  // Input from the terminal that came meanwhile stops the next key.
+  if (ioctl(state_.in, FIONREAD, &n) == 0 && static_cast<size_t>(n) < queued + kept)
+    return HandedBack::kNoRoom;
+  return HandedBack::kHanded;
 }
 
 void TerminalSession::restoreModes() {

@@ -21,6 +21,10 @@ namespace ta::term {
 
 class TerminalSession {
  public:
+  // What the terminal's input queue holds unread at most: Linux's line
+  // discipline keeps 4096 bytes, one of them always free.
+  static constexpr size_t kInputQueueBytes = 4095;
+
   enum class Wake : uint8_t { kInput, kSignal, kTimeout };
   struct Signals {
     int terminate = 0;  // the signal that ends the program, or 0
@@ -92,9 +96,15 @@ class TerminalSession {
   // still off, so they arrive as bytes and nothing else; then the saved
   // modes back, without flushing what was put in.
   void leaveScreen(const std::string& exitLines);
-  // False, with errno set, when the system refuses; bytes before the refused
-  // one are in the queue.
-  bool handBack(const std::string& bytes);
+  // One key's bytes into the input queue, behind the ones handed before it.
+  // kNoRoom: the queue (kInputQueueBytes) has no room for them; the kernel
+  // would drop what does not fit and still report success. kInputCame:
+  // input from the terminal came into the queue since, and the key would go
+  // in behind it, out of order. kRefused: the system refuses TIOCSTI. In
+  // each case the key is not in the queue, but for a part of it where input
+  // from the terminal took the room while it went in.
+  enum class HandedBack : uint8_t { kHanded, kNoRoom, kRefused, kInputCame };
+  HandedBack handBack(const std::string& bytes);
   void restoreModes();
 
  private:

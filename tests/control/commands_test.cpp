@@ -1,4 +1,6 @@
 // The function-key commands: F1 clear and restart, F2 execute, F3 quit.
+#include "control/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -217,6 +219,25 @@ INSTANTIATE_TEST_SUITE_P(Commands, DuringQuit,
                                            DuringQuitCase{"F4ShowsHelp", M::F4, false, 1},
                                            DuringQuitCase{"F3IsHeld", M::F3, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The drain makes exactly kDrainReads reads: a key that comes just before
+// the last of them is taken out, one that comes just after stays queued.
+TEST(Commands, TheDrainReadsFiftyTimes) {
+  struct Case {
+    uint64_t step;  // the key comes before this platform operation
+    bool drained;
+  };
+  const uint64_t last = kDrainReads;
+  for (const Case c : {Case{1, true}, Case{last, true}, Case{last + 1, false}}) {
+    SimulatedPc pc;
+    Script script;
+    script.atStep(c.step, Script::press(M::A));
+    runPieces(
+        pc, [] { drainKeys(); }, script);
+    EXPECT_EQ(pc.peek(kHeadAddress) == pc.peek(kTailAddress), c.drained)
+        << "a key before step " << c.step;
+  }
+}
 
 TEST(Commands, F2DuringTheQuitEndsWithItsOwnScreen) {
   SimulatedPc pc;

@@ -37,6 +37,12 @@ MakeCode named(const std::string& name) {
       {"a", M::A},
       {"b", M::B},
       {"1", M::Digit1},
+      {"6", M::Digit6},
+      {"Minus", M::Minus},
+      {"[", M::LeftBracket},
+      {"\\", M::Backslash},
+      {"]", M::RightBracket},
+      {"`", M::Grave},
       {"Pad6", M::Right},
       {"Pad5", M::Pad5},
       {"Pad8", M::Up},
@@ -104,7 +110,14 @@ TEST(BiosKeyboard, MakeAndBreakCodes) {
       {"Ctrl-Alt with a pad digit is not an entry", "+Ctrl +Alt Pad7 -Alt -Ctrl", ""},
       {"Caps Lock: letters shifted", "Caps a +LShift a -LShift", "65/30 97/30"},
       {"Caps Lock leaves digits alone", "Caps 1", "49/2"},
+      // Only the letters, though [ \ ] ` and Shift's ^ _ lie between A and z
+      // (SeaBIOS under QEMU stores the same).
+      {"Caps Lock leaves the punctuation alone", "Caps [ \\ ] `", "91/26 92/43 93/27 96/41"},
+      {"and Shift with it", "Caps +LShift [ \\ ] ` 6 Minus -LShift",
+       "123/26 124/43 125/27 126/41 94/7 95/12"},
       {"Caps Lock toggles once however long it is held", "+Caps +Caps +Caps -Caps a", "65/30"},
+      {"a repeat is no second toggle", "+Caps +Caps -Caps a", "65/30"},
+      {"nor for Num Lock", "+Num +Num -Num Pad8", "56/72"},
       {"and off again", "Caps Caps a", "97/30"},
       {"Caps Lock does nothing with Ctrl", "Caps +Ctrl a -Ctrl", "1/30"},
       {"Num Lock: the pad types digits", "Num Pad8 +LShift Pad8 -LShift", "56/72 0/72"},
@@ -133,6 +146,11 @@ TEST(BiosKeyboard, TheDataAreaHoldsTheShiftAndLockState) {
   afterEvents("-Alt -LShift", pc);
   EXPECT_EQ(pc.peek(kShiftFlagsAddress), kNumLockOn | kCapsLockOn);
   EXPECT_EQ(pc.peek(kAltNumberAddress), 0);
+  afterEvents("+Scroll +Scroll", pc);  // held: on once, its key down
+  EXPECT_EQ(pc.peek(kShiftFlagsAddress), kNumLockOn | kCapsLockOn | kScrollLockOn);
+  EXPECT_EQ(pc.peek(kShiftKeysAddress), kScrollLockKeyDown);
+  afterEvents("-Scroll", pc);
+  EXPECT_EQ(pc.peek(kShiftKeysAddress), 0);
 }
 
 // A lock set from outside, as a browser reports it, acts like one the lock

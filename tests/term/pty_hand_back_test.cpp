@@ -4,9 +4,16 @@
 // refuses TIOCSTI, the keys are listed, or with the shell integration their
 // text goes to its file.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -14,6 +21,7 @@
 #include "e2e/input_recorder.h"
 #include "hex_bytes.h"
 #include "pty_terminal.h"
+#include "term/terminal_session.h"
 
 namespace ta::term {
 namespace {
@@ -57,6 +65,14 @@ void endRecording(PtyTerminal& term) {
   ASSERT_TRUE(term.waitForText(reading.substr(0, reading.find('\r')), 15000)) << term.screenText();
   term.type(kEnd);
   ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+}
+
+// A paste of printable text, n bytes that show where a piece of it went.
+std::string pasted(size_t n) {
+  std::string s;
+  for (size_t i = 0; s.size() < n; ++i) s += std::to_string(i) + (i % 10 == 9 ? "." : " ");
+  s.resize(n);
+  return s;
 }
 
 // The normal screen, the cursor shown, and nothing of the program's modes
@@ -118,6 +134,181 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlKey{"Enter", "\r", "\n"}, ControlKey{"Esc", "\x1b", "\x1b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The state letter /proc gives a process: "T" when stopped.
+std::string processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, name, state;
+  stat >> id >> name >> state;
+  return state;
+}
+
+// typeahead, then what it handed on read by the next reader: the program's
+// stderr in "err", its status in "status", what the reader got in "read".
+bool startHandingOn(PtyTerminal& term, const Scratch& scratch) {
+  return term.startShell(std::string(TA_TYPEAHEAD_BINARY) + " 2>" + scratch.path("err") +
+                         "; echo status=$? >" + scratch.path("status") + "; " + TA_INPUT_RECORDER +
+                         " " + scratch.path("read"));
+}
+
+// The listing on stderr: why, then the keys.
+struct Listing {
+  std::string why, keys;
+};
+Listing listingIn(const std::string& err) {
+  const size_t end = err.find('\n');
+  if (end == std::string::npos || err.back() != '\n') return {err, ""};
+  return {err.substr(0, end), err.substr(end + 1, err.size() - end - 2)};
+}
+
+// TIOCSTI puts in what the terminal's input queue takes and says yes to the
+// rest too, which the kernel drops: the hand-back stops where the queue is
+// full and lists the rest, status 1, so the reader gets the first 4095
+// bytes. Where TIOCSTI is refused, the command line has no such limit. The
+// paste is all in the kernel's hands before the program reads F2 (typed
+// while it is stopped): a terminal still sending it as the program ends is
+// another case, where what comes late goes first.
+TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
+  const std::string paste = pasted(6000);
+  for (bool refused : {false, true})
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(::testing::Message() << (refused ? "refused" : "TIOCSTI") << ", run " << run);
+      Scratch scratch;
+      PtyTerminal term({80, 25, false});
+      const std::string program = refused ? std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
+                                                " --line-editor readline-emacs --hand-back-to " +
+                                                scratch.path("keys")
+                                          : std::string(TA_TYPEAHEAD_BINARY);
+      ASSERT_TRUE(term.startShell(
+          "sh -c 'echo $$ >" + scratch.path("pid") + "; exec " + program + "' 2>" +
+          scratch.path("err") + "; echo status=$? >" + scratch.path("status") +
+          (refused ? std::string()
+                   : std::string("; ") + TA_INPUT_RECORDER + " " + scratch.path("read"))));
+      ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+      const pid_t pid = std::stoi(fileText(scratch.path("pid")));
+      kill(pid, SIGSTOP);
+      ASSERT_TRUE(term.waitFor([&] { return processState(pid) == "T"; }));
+      term.type("\x1bOQ" + paste);
+      kill(pid, SIGCONT);
+      if (refused)
+        ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+      else
+        ASSERT_NO_FATAL_FAILURE(endRecording(term));
+      expectNormalScreen(term.output());
+      if (refused) {
+        EXPECT_EQ(fileText(scratch.path("status")), "status=0\n");
+        EXPECT_EQ(fileText(scratch.path("keys")), paste);
+        EXPECT_EQ(fileText(scratch.path("err")), "");
+        continue;
+      }
+      EXPECT_EQ(fileText(scratch.path("status")), "status=1\n");
+      EXPECT_EQ(fileText(scratch.path("read")), hex(paste.substr(0, 4095)) + "\n");
+      const Listing listed = listingIn(fileText(scratch.path("err")));
+      EXPECT_EQ(listed.why,
+                "typeahead: the terminal's input queue is full (it takes 4095 bytes); these keys "
+                "were not handed on:");
+      EXPECT_EQ(listed.keys, paste.substr(4095));
+    }
+}
+
+// The session's own answer for each key, on a pseudo-terminal of its own in
+// a child process: `steps` gets the session and says how it went (0 when
+// as expected). Between the steps the child may ask for input from the
+// terminal by writing "<type>"; it then comes as "z".
+int inChildSession(const std::function<int(TerminalSession&)>& steps) {
+  struct winsize size = {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    TerminalSession session;
+    session.begin();
+    _exit(steps(session));
+  }
+  std::string out;
+  int status = -1;
+  for (;;) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) out.append(buffer, static_cast<size_t>(n));
+      if (out.find("<type>") != std::string::npos) {
+        out.erase(0, out.find("<type>") + 6);
+        const ssize_t written = write(master, "z", 1);
+        (void)written;
+      }
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+  }
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Until the terminal's input queue holds n bytes, 10 s at most.
+bool queueHolds(int n) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    int queued = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued >= n) return true;
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+using Handed = TerminalSession::HandedBack;
+
+// A key goes in only whole, only where it fits, and never behind input
+// that came from the terminal after the keys before it.
+TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              if (session.handBack(std::string(4094, 'x')) != Handed::kHanded) return 1;
+              if (session.handBack("\x1b[A") != Handed::kNoRoom) return 2;  // 3 bytes, 1 free
+              if (session.handBack("y") != Handed::kHanded) return 3;
+              if (session.handBack("y") != Handed::kNoRoom) return 4;
+              return queueHolds(4095) ? 0 : 5;
+            }),
+            0)
+      << "the queue takes 4095 bytes";
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              if (session.handBack("ab") != Handed::kHanded) return 1;
+              const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
+              (void)written;
+              if (!queueHolds(3)) return 2;
+              return session.handBack("c") == Handed::kInputCame ? 0 : 3;
+            }),
+            0)
+      << "input from the terminal came behind the keys";
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
+              (void)written;
+              if (!queueHolds(1)) return 2;
+              return session.handBack("a") == Handed::kInputCame ? 0 : 3;
+            }),
+            0)
+      << "input from the terminal was there before the first key";
+}
+
+// A key no terminal sends (Ctrl-Tab, stored 00 94) stops the hand-back too:
+// the keys before it are handed on, it and the rest listed.
+TEST(HandBackCut, AKeyNoTerminalSendsIsListedWithTheRest) {
+  Scratch scratch;
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(startHandingOn(term, scratch));
+  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  term.type("ab\x1b[9;5ucd\x1bOQ");
+  ASSERT_NO_FATAL_FAILURE(endRecording(term));
+  EXPECT_EQ(fileText(scratch.path("read")), hex("ab") + "\n");
+  EXPECT_EQ(fileText(scratch.path("status")), "status=1\n");
+  const Listing listed = listingIn(fileText(scratch.path("err")));
+  EXPECT_EQ(listed.why,
+            "typeahead: no terminal key sends <Ctrl-Tab>; it and the keys after it were not "
+            "handed on:");
+  EXPECT_EQ(listed.keys, "<Ctrl-Tab>cd");
+  expectNormalScreen(term.output());
+}
+
 // Keys typed behind a command key in the same write wait for it, as on a
 // PC; where it ends the program they follow the buffer's keys to the next
 // reader, F3's as well as F2's, so none is lost.
@@ -166,38 +357,51 @@ TEST(KeysBehindACommandKey, AfterF1AreWhatTheBufferHolds) {
 }
 
 // Where TIOCSTI is refused: the keys are listed on stderr, status 1; with
-// the shell integration's file, the text of the keys that have one goes
-// there and only the rest are listed.
-TEST(HandBackRefused, KeysAreListedOrTheirTextSaved) {
+// the shell integration's file, the command line the keys make goes there,
+// as the shell's line editor would make it of them, up to the first key it
+// cannot be given, and only that key and the ones after it are listed.
+TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
   struct Case {
     const char* what;
-    bool withFile;
-    const char* listed;
-    const char* saved;
+    const char* editor;  // the integration's --line-editor, or none
+    std::string typed;
+    std::string listed;
+    std::string saved;
     int status;
   };
   const Case cases[] = {
-      {"no integration", false, "ls -l<Enter><Cursor up>", nullptr, 1},
-      {"integration", true, "<Enter><Cursor up>", "ls -l", 1},
+      {"no integration", nullptr, "ls -l\r\x1b[A\x1bOQ", "ls -l<Enter><Cursor up>", "", 1},
+      {"integration", "readline-emacs", "ls -l\r\x1b[A\x1bOQ", "<Enter><Cursor up>", "ls -l", 1},
+      {"Ctrl-U deletes the line", "readline-emacs", "rm -rf *\x15ls\x1bOQ", "", "ls", 0},
+      {"Backspace deletes a character", "readline-emacs", "ls /ba\x7f\x7ftmp\x1bOQ", "", "ls /tmp",
+       0},
+      {"Enter ends the line", "readline-emacs", "ab\rcd\x1bOQ", "<Enter>cd", "ab", 1},
+      {"Ctrl-W to a blank", "readline-emacs", "echo a/b\x17\x1bOQ", "", "echo ", 0},
+      {"Ctrl-W in vi mode to punctuation too", "readline-vi", "echo a/b\x17\x1bOQ", "", "echo a/",
+       0},
+      {"zsh replays the keys", "zle", "rm -rf *\x15ls\x7f\rx\x1bOQ", "<Enter>x",
+       "rm -rf *\x15ls\x7f", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
     PtyTerminal term({80, 25, false});
-    const std::string fileOption =
-        c.withFile ? " --hand-back-to " + scratch.path("keys") : std::string();
-    ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
-                                fileOption + " 2>" + scratch.path("err") + "; echo status=$? >" +
+    const std::string options = c.editor ? std::string(" --line-editor ") + c.editor +
+                                               " --hand-back-to " + scratch.path("keys")
+                                         : std::string();
+    ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + options +
+                                " 2>" + scratch.path("err") + "; echo status=$? >" +
                                 scratch.path("status")));
     ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
-    typeAndWait(term, "ls -l", 5);
-    typeAndWait(term, "\r\x1b[A", 7);
-    term.type("\x1bOQ");
+    term.type(c.typed);
     ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
     EXPECT_EQ(fileText(scratch.path("status")), "status=" + std::to_string(c.status) + "\n");
-    EXPECT_NE(fileText(scratch.path("err")).find(c.listed), std::string::npos)
-        << fileText(scratch.path("err"));
-    if (c.saved) {
+    const std::string err = fileText(scratch.path("err"));
+    if (c.listed.empty())
+      EXPECT_EQ(err, "");
+    else
+      EXPECT_EQ(listingIn(err).keys, c.listed) << err;
+    if (c.editor) {
       EXPECT_EQ(fileText(scratch.path("keys")), c.saved);
     }
     expectNormalScreen(term.output());

@@ -32,18 +32,25 @@ done <<CASES
 a b|/dev/null|file|2|err|usage: typeahead
 --help|/dev/null|/dev/full|1|err|typeahead: cannot write the help: No space left on device
 --version|/dev/null|/dev/full|1|err|typeahead: cannot write the version
---shell bash|/dev/null|file|0|out|bind -x
---shell zsh|/dev/null|file|0|out|print -rz
+--shell bash|/dev/null|file|0|out|bind -m vi-insert -x
+--shell zsh|/dev/null|file|0|out|zle -U
 --shell bash|/dev/null|/dev/full|1|err|typeahead: cannot write the shell function
 --shell fish|/dev/null|file|2|err|typeahead: no shell integration for fish
 --shell|/dev/null|file|2|err|usage: typeahead
 --hand-back-to $WORK/keys --help|/dev/null|file|0|out|F2
 --hand-back-to $WORK/keys|/dev/null|file|2|err|typeahead: needs an interactive terminal
+--line-editor ed|/dev/null|file|2|err|typeahead: no line editor ed
 CASES
 
-# The functions are valid in their shells.
-"$BIN" --shell bash | bash -n || fail "the bash function does not parse"
-if command -v zsh >/dev/null; then
-  "$BIN" --shell zsh | zsh -n || fail "the zsh function does not parse"
-fi
+# The functions are valid in their shells; in a shell that is not
+# interactive (ssh host command, reading .bashrc) the eval is silent, and
+# the function runs the program as it is.
+mkdir "$WORK/bin"
+ln -s "$(realpath "$BIN")" "$WORK/bin/typeahead"
+for shell in bash zsh; do
+  command -v $shell >/dev/null || continue
+  "$BIN" --shell $shell | $shell -n || fail "the $shell function does not parse"
+  out=$(PATH=$WORK/bin:$PATH $shell -c 'eval "$(typeahead --shell '$shell')"; typeahead --version' 2>&1)
+  [ "$out" = "$("$BIN" --version)" ] || fail "not silent in a $shell that is not interactive: $out"
+done
 exit $status

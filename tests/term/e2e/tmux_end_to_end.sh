@@ -261,6 +261,24 @@ suspend)
   [ "$on" = 2 ] && [ "$off" = 2 ] || fail "alternate screen on $on times, off $off times"
   ;;
 
+kill-9)
+  # No program can put anything back after SIGKILL: the alternate screen and
+  # the hidden cursor stay. The way back docs/terminals.md gives for a
+  # terminal asked for nothing, typed in the pane, restores all of it.
+  start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
+  wait_shows '$'
+  T send-keys -t ta "sh -c 'echo \$\$ >$WORK/pid; exec $BIN'" Enter
+  wait_ready
+  kill -KILL "$(cat "$WORK/pid")"
+  modes_are() { [ "$(T display -p -t ta '#{alternate_on} #{cursor_flag}')" = "$1" ]; }
+  wait_shows Killed
+  modes_are "1 0" || fail "the program's modes gone by themselves"
+  T send-keys -t ta "stty sane; printf '\\e[?2026l\\e[0m\\e[?25h\\e[?1049l'" Enter
+  eventually "the normal screen and the cursor back" modes_are "0 1"
+  T send-keys -t ta "stty -a >$WORK/stty" Enter
+  eventually "the modes restored" restored_modes
+  ;;
+
 hand-back-control-keys)
   # Keys a terminal would turn into a signal, handed to the next reader:
   # it gets them all, and the terminal is itself again.
@@ -278,32 +296,65 @@ hand-back-control-keys)
     fail "alternate screen and cursor: $(T display -p -t ta '#{alternate_on} #{cursor_flag}')"
   ;;
 
-shell-bash | shell-zsh)
-  # Where the system refuses TIOCSTI, the shell integration puts the text
-  # of the handed keys on the next command line; the keys without text are
-  # listed.
-  mkdir -p "$WORK/bin"
+shell-bash | shell-zsh | shell-bash-* | shell-zsh-*)
+  # Where the system refuses TIOCSTI, the shell integration puts the
+  # command line the handed keys make on the next prompt, as the shell's
+  # line editor would make it of them, and the keys it cannot be given are
+  # listed; in each of the modes a user may have set, and without a file.
+  mkdir -p "$WORK/bin" "$WORK/tmp"
   printf '#!/bin/sh\nexec %s %s "$@"\n' "$NO_TIOCSTI" "$BIN" >"$WORK/bin/typeahead"
   chmod +x "$WORK/bin/typeahead"
-  shell=${SCENARIO#shell-}
+  rest=${SCENARIO#shell-}
+  shell=${rest%%-*}
+  mode=${rest#"$shell"}
+  mode=${mode#-}
   command -v "$shell" >/dev/null || { echo "$shell is not installed"; exit $SKIP; }
-  case $shell in
-    bash) interactive="bash --norc --noprofile -i" ;;
-    zsh) interactive="zsh -f -i" ;;
+  case $shell:$mode in
+    bash:*) interactive="bash --norc --noprofile -i" ;;&
+    zsh:*) interactive="zsh -f -i" ;;&
+    *:) setup=: ;;
+    bash:vi) setup="set -o vi" ;;
+    zsh:vi) setup="bindkey -v" ;;
+    bash:errexit) setup="set -e" ;;
+    zsh:errexit) setup="setopt err_exit" ;;
+    bash:nounset) setup="set -u" ;;
+    zsh:nounset) setup="setopt nounset" ;;
+    *) echo "unknown mode $mode"; exit 2 ;;
   esac
-  start "env -i PATH=$WORK/bin:$PATH HOME=$WORK TERM=screen PS1='$ ' $interactive"
+  start "env -i PATH=$WORK/bin:$PATH HOME=$WORK TMPDIR=$WORK/tmp TERM=screen PS1='$ ' $interactive"
   wait_shows '$'
-  T send-keys -t ta "eval \"\$(typeahead --shell $shell)\"" Enter
-  T send-keys -t ta 'clear' Enter
-  T send-keys -t ta 'typeahead' Enter
-  wait_ready
-  T send-keys -t ta 'echo hand back' Up
-  wait_shows 'Buffer contains 15 characters'
-  T send-keys -t ta F2
-  eventually "the keys listed" shows '<Cursor up>'
-  eventually "the text on the command line" shows '$ echo hand back'
-  T send-keys -t ta Enter
-  eventually "the command run" row_is_somewhere 'hand back'
+  T send-keys -t ta "eval \"\$(typeahead --shell $shell)\"; $setup" Enter
+  last_line() { [ "$(pane | grep -v '^$' | tail -1)" = "$1" ]; }
+  # hand_back LINE KEYS...: the program started at a clear prompt, the keys
+  # typed into it, the last of them F2; LINE is on the next command line.
+  hand_back() {
+    local line=$1
+    shift
+    T send-keys -t ta C-u clear Enter
+    eventually "a clear screen" last_line '$'
+    T send-keys -t ta typeahead Enter
+    wait_ready
+    T send-keys -t ta "$@"
+    eventually "the command line \"$line\"" last_line "\$ $line"
+  }
+  hand_back 'ls' 'rm -rf *' C-u 'ls' F2
+  hand_back 'ls /tmp' 'ls /ba' BSpace BSpace 'tmp' F2
+  hand_back 'ab' 'ab' Enter 'cd' F2
+  shows '<Enter>cd' || fail "the keys from Enter on not listed"
+  hand_back 'echo hand back' 'echo hand back' Up F2
+  shows '<Cursor up>' || fail "the cursor key not listed"
+  # The shell is still there, taking text: in vi mode still inserting.
+  T send-keys -t ta ' again' Enter
+  eventually "the command run" row_is_somewhere 'hand back again'
+  if [ "$shell" = bash ]; then
+    # A status answer nobody asked for puts nothing on the line, under
+    # set -u too; it comes in before the keys typed after it.
+    T send-keys -t ta "printf '\\e[5n'" Enter
+    T send-keys -t ta 'echo stray' Enter
+    eventually "the command after the stray answer" row_is_somewhere 'stray'
+    ! shows 'unbound' || fail "the stray answer: $(pane | grep unbound)"
+  fi
+  [ -z "$(ls -A "$WORK/tmp")" ] || fail "files left: $(ls -A "$WORK/tmp")"
   ;;
 
 *)

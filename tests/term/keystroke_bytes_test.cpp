@@ -1,6 +1,6 @@
 // Queued keystrokes back into terminal bytes (for the shell after F2) and
 // into readable text (for when the system refuses them).
-#include "term/key_hand_back.h"
+#include "term/keystroke_bytes.h"
 
 #include <gtest/gtest.h>
 

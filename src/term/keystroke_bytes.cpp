@@ -1,4 +1,4 @@
-#include "term/key_hand_back.h"
+#include "term/keystroke_bytes.h"
 
 #include "decode/keystroke_text.h"
 #include "platform/function_key_events.h"
