@@ -107,7 +107,8 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
   return forms;
 }
 
-const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm, KeyReporting::kKitty};
+const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm, KeyReporting::kKitty,
+                               KeyReporting::kTmux};
 
 const char* nameOf(KeyReporting reporting) {
   switch (reporting) {
@@ -115,6 +116,8 @@ const char* nameOf(KeyReporting reporting) {
       return "xterm";
     case KeyReporting::kKitty:
       return "kitty";
+    case KeyReporting::kTmux:
+      return "tmux";
     case KeyReporting::kDefault:
       break;
   }
