@@ -52,6 +52,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
@@ -600,18 +601,49 @@ def only_modifiers(sent):
     return bool(sent) and not MODIFIER_KEY_EVENT.sub(b"", sent)
 
 
+def typed_character(sent):
+    """The character the bytes are, where they are one character beyond
+    ASCII and no control: what a key of another layout (or a compose
+    sequence, or a paste) types, as xterm sends Alt-a as "á" where Alt sets
+    the eighth bit."""
+    try:
+        text = sent.decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+    if len(text) != 1 or ord(text) < 0x80 or unicodedata.category(text) == "Cc":
+        return None
+    return text
+
+
+def stored_when_typed(character):
+    """What the PC stores for a character typed as itself (an Alt + numeric
+    pad entry, or a keyboard driver's key): its code page 437 code with scan
+    code 0, or nothing where the code page lacks it. The code 0xFF is a
+    blank on the PC's screen, for no character of its own."""
+    try:
+        code = character.encode("cp437")[0]
+    except UnicodeEncodeError:
+        return ()
+    return () if code == 0xFF else ((code, 0),)
+
+
 def look_alike(press, results, reference):
     """Why no program could store this press as the PC does, or None. Either
     the terminal sent nothing for it (or only its modifiers, as when they are
     pressed alone), or it sent the same bytes as another press that the PC
     stores differently, and typeahead stores for them what the PC stores for
     that other press: had it picked neither, a program could have done
-    better for one of them."""
+    better for one of them. A character typed as itself is such a press,
+    surveyed or not."""
     stored, sent = results[press]
     if not sent:
         return "nothing sent"
     if only_modifiers(sent):
         return "only its modifiers sent"
+    character = typed_character(sent)
+    if character is not None and stored == stored_when_typed(character) != \
+            reference[press][2]:
+        return "as U+%04X typed" % ord(character)
     for other, (_, other_sent) in results.items():
         if other != press and other_sent == sent and reference[other][2] == stored != \
                 reference[press][2]:
@@ -698,6 +730,13 @@ def write_candidates(path, terminal, candidates, reference, accepted):
                 reason = "%s sends nothing for it" % terminal
             elif only_modifiers(sent):
                 reason = "%s sends only the modifier going down and up" % terminal
+            elif why.endswith(" typed"):
+                character = typed_character(sent)
+                typed = stored_when_typed(character)
+                reason = "the same bytes (%s) as %s (U+%04X) typed on another layout, %s" % (
+                    printable(sent), unicodedata.name(character, "a character"), ord(character),
+                    "which the PC stores as " + slots_text(typed) if typed else
+                    "which code page 437 lacks: the PC stores nothing")
             else:
                 other = why[len("as "):]
                 reason = "the same bytes (%s) as %s, which the PC stores as %s" % (
