@@ -282,9 +282,21 @@ class Files(unittest.TestCase):
         reference = survey.read_reference(os.path.join(here, "dosbox_reference.txt"))
         subset = survey.presses_to_survey(reference, os.path.join(here, "subset.txt"))
         self.assertGreater(len(subset), 40)
-        for terminal in survey.TERMINALS:
+        for terminal in list(survey.TERMINALS) + list(survey.CHAINS):
             accepted = survey.read_accepted(os.path.join(here, "accepted_%s.txt" % terminal))
             self.assertEqual([p for p in accepted if p not in reference], [], terminal)
+            kept = survey.kept_by_multiplexer(terminal)
+            self.assertEqual([p for p in kept if p not in reference or p in accepted], [],
+                             terminal)
+
+    def test_chains(self):
+        for name, chain in survey.CHAINS.items():
+            with self.subTest(name):
+                self.assertIn(chain.terminal, survey.TERMINALS)
+                self.assertIn(chain.multiplexer, survey.MULTIPLEXERS)
+                self.assertTrue(name.startswith("%s-%s" % (chain.terminal, chain.multiplexer)))
+        self.assertEqual(survey.Tmux.passthrough(b"\x1b[?1036h"),
+                         b"\x1bPtmux;\x1b\x1b[?1036h\x1b\\")
 
 
 if __name__ == "__main__":
