@@ -116,7 +116,7 @@ TERMINALS = {
 # turn on.
 Chain = collections.namedtuple("Chain",
                                "terminal multiplexer config resources passthrough reporting")
-EXTENDED_KEYS = ("set -s extended-keys on",)
+EXTENDED_KEYS = ("set -g extended-keys on",)
 META_SENDS_ESCAPE = ("XTerm*metaSendsEscape: true",)
 CHAINS = {
     "xterm-tmux": Chain("xterm", "tmux", (), (), b"", "tmux"),
