@@ -12,8 +12,9 @@ constexpr KeyReportingModes kKitty = {"\x1b[>15u", "\x1b[<u"};
 // keypad; back in the other order, modifyOtherKeys to the resource value.
 constexpr KeyReportingModes kXterm = {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
                                       "\x1b>\x1b[>4m\x1b[?1036r"};
-// modifyOtherKeys (tmux sends its extended keys only to a pane that asks)
-// and the application keypad, which tmux passes on to its own terminal;
+// modifyOtherKeys (tmux sends its extended keys only to a pane that asks,
+// and has them from its own terminal with its extended-keys option on) and
+// the application keypad, in which it sends the pad's keys as the pad's;
 // back in the other order. tmux has no metaSendsEscape to ask for.
 constexpr KeyReportingModes kTmux = {"\x1b[>4;1m\x1b=", "\x1b>\x1b[>4m"};
 constexpr KeyReportingModes kNone = {"", ""};

@@ -4,7 +4,7 @@
 // reports every key going down and up, Shift, Ctrl and Alt alone and the
 // numeric pad's keys included; xterm tells keys apart with modifyOtherKeys,
 // Alt with metaSendsEscape and the pad with its application mode; tmux
-// passes on the application keypad and, with its extended-keys option on,
+// has the application keypad and, with its extended-keys option on,
 // modifyOtherKeys. Others (st, for one, whose application keypad turns the
 // pad's cursor keys into digits, and GNU screen, which would pass the
 // keypad on to the terminal it runs in) are left as they are.
