@@ -12,6 +12,11 @@ constexpr KeyReportingModes kKitty = {"\x1b[>15u", "\x1b[<u"};
 // keypad; back in the other order, modifyOtherKeys to the resource value.
 constexpr KeyReportingModes kXterm = {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
                                       "\x1b>\x1b[>4m\x1b[?1036r"};
+// modifyOtherKeys (tmux sends its extended keys only to a pane that asks,
+// and has them from its own terminal with its extended-keys option on) and
+// the application keypad, in which it sends the pad's keys as the pad's;
+// back in the other order. tmux has no metaSendsEscape to ask for.
+constexpr KeyReportingModes kTmux = {"\x1b[>4;1m\x1b=", "\x1b>\x1b[>4m"};
 constexpr KeyReportingModes kNone = {"", ""};
 
 bool startsWith(const std::string& s, const char* prefix) {
@@ -26,6 +31,8 @@ KeyReportingModes modesFor(KeyReporting reporting) {
       return kKitty;
     case KeyReporting::kXterm:
       return kXterm;
+    case KeyReporting::kTmux:
+      return kTmux;
     case KeyReporting::kDefault:
       break;
   }
@@ -37,6 +44,7 @@ KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version) 
   // xterm names itself XTerm(patch); a terminal running inside it (tmux,
   // say) answers for itself.
   if (startsWith(version, "XTerm(")) return KeyReporting::kXterm;
+  if (startsWith(version, "tmux ")) return KeyReporting::kTmux;
   return KeyReporting::kDefault;
 }
 

@@ -3,16 +3,18 @@
 // what it understands: a terminal that speaks the kitty keyboard protocol
 // reports every key going down and up, Shift, Ctrl and Alt alone and the
 // numeric pad's keys included; xterm tells keys apart with modifyOtherKeys,
-// Alt with metaSendsEscape and the pad with its application mode. Others
-// (st, for one, whose application keypad turns the pad's cursor keys into
-// digits) are left as they are.
+// Alt with metaSendsEscape and the pad with its application mode; tmux
+// has the application keypad and, with its extended-keys option on,
+// modifyOtherKeys. Others (st, for one, whose application keypad turns the
+// pad's cursor keys into digits, and GNU screen, which would pass the
+// keypad on to the terminal it runs in) are left as they are.
 #pragma once
 
 #include <string>
 
 namespace ta::term {
 
-enum class KeyReporting : unsigned char { kDefault, kXterm, kKitty };
+enum class KeyReporting : unsigned char { kDefault, kXterm, kKitty, kTmux };
 
 struct KeyReportingModes {
   const char* on;

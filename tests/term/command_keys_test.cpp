@@ -107,7 +107,8 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
   return forms;
 }
 
-const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm, KeyReporting::kKitty};
+const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm, KeyReporting::kKitty,
+                               KeyReporting::kTmux};
 
 const char* nameOf(KeyReporting reporting) {
   switch (reporting) {
@@ -115,6 +116,8 @@ const char* nameOf(KeyReporting reporting) {
       return "xterm";
     case KeyReporting::kKitty:
       return "kitty";
+    case KeyReporting::kTmux:
+      return "tmux";
     case KeyReporting::kDefault:
       break;
   }
@@ -134,8 +137,9 @@ TEST(CommandKeys, NothingElseTheDecoderKnowsIsOne) {
 }
 
 // What each terminal sent for the key survey's presses (none of them F1-F4),
-// in the mode the program puts it in. Regenerated with
-// tests/term/survey/run_survey.sh --update-sent all --all.
+// in the mode the program puts it in, alone and through tmux or screen.
+// Regenerated with tests/term/survey/run_survey.sh --update-sent all --all
+// (and kitty-tmux, st-tmux, xterm-screen in place of all).
 TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
   struct Terminal {
     const char* name;
@@ -143,7 +147,10 @@ TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
   };
   for (const Terminal& t :
        {Terminal{"xterm", KeyReporting::kXterm}, Terminal{"kitty", KeyReporting::kKitty},
-        Terminal{"st", KeyReporting::kDefault}}) {
+        Terminal{"st", KeyReporting::kDefault}, Terminal{"xterm-tmux", KeyReporting::kTmux},
+        Terminal{"xterm-tmux-extkeys", KeyReporting::kTmux},
+        Terminal{"kitty-tmux", KeyReporting::kTmux}, Terminal{"st-tmux", KeyReporting::kTmux},
+        Terminal{"xterm-screen", KeyReporting::kDefault}}) {
     std::ifstream in(std::string(TA_SURVEY_DIR) + "/sent_" + t.name + ".tsv");
     ASSERT_TRUE(in) << t.name;
     std::string line;

@@ -12,8 +12,9 @@ usage: pty_recorder.py CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
 Control commands, one a line, each answered with one JSON line:
   state OFFSET  the bytes sent since OFFSET (hex), their total count, the
                 25 screen rows as the last whole frame left them, which key
-                reporting typeahead has turned on ("kitty", "xterm" or
-                none), and typeahead's exit status once it has ended
+                reporting typeahead has turned on ("kitty", "xterm",
+                "tmux" or none), and typeahead's exit status once it has ended
+  write HEX     writes the bytes to the terminal, as if typeahead had
   quit          ends the recorder (and typeahead, if still running)
 """
 import ctypes
@@ -39,7 +40,7 @@ PR_SET_PDEATHSIG = 1
 BEGIN_FRAME = b"\x1b[?2026h"
 END_FRAME = b"\x1b[?2026l"
 # What typeahead sends to turn on each terminal's key reporting.
-REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m"}
+REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m", "tmux": b"\x1b[>4;1m"}
 
 
 def start_program(argv):
@@ -144,6 +145,9 @@ class Recorder:
                 "reporting": self.reporting,
                 "exited": self.exit_status,
             }
+        if words[0] == "write":
+            write_all(1, bytes.fromhex(words[1]))
+            return {}
         if words[0] == "quit":
             raise SystemExit(0)
         return {"error": "unknown command " + words[0]}

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The key survey in real terminal emulators: every key press DOSBox's BIOS
 # was surveyed with (dosbox_reference.txt), made with real X key events in
-# xterm, kitty and st, each under its own Xvfb, and compared with what the
-# BIOS stores. The terminals run side by side; each prints its table of
-# differences and a summary line. About half a minute for all three.
+# xterm, kitty and st, and in xterm with typeahead inside tmux (its default
+# configuration, and extended-keys on), each under its own Xvfb, and
+# compared with what the BIOS stores. The runs go side by side; each prints
+# its table of differences and a summary line. About half a minute for all
+# five.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
-#            all|xterm|kitty|st [terminal_survey.py options...]
+#            all|tmux|TERMINAL [terminal_survey.py options...]
+#   TERMINAL is xterm, kitty, st, or a chain of terminal and multiplexer
+#   (terminal_survey.py's CHAINS): xterm-tmux and xterm-tmux-extkeys, which
+#   tmux and all run, and kitty-tmux, xterm-screen and the others measured
+#   by hand (docs/terminals.md).
 #   BINARY defaults to build/ci/src/app/typeahead. DIR (default
 #   build/ci/survey) receives per terminal the output, the results
 #   (TERMINAL.tsv), the bytes the terminal sent with their times
@@ -37,8 +43,9 @@ done
 which=$1
 shift
 case $which in
-  all) terminals=(xterm kitty st) ;;
-  xterm | kitty | st) terminals=("$which") ;;
+  all) terminals=(xterm kitty st xterm-tmux xterm-tmux-extkeys) ;;
+  tmux) terminals=(xterm-tmux xterm-tmux-extkeys) ;;
+  xterm | kitty | st | *-tmux | *-tmux-* | *-screen) terminals=("$which") ;;
   *) echo "unknown terminal: $which" >&2; exit 2 ;;
 esac
 [ -x "$typeahead" ] || { echo "no typeahead at $typeahead (build it first)" >&2; exit 2; }
