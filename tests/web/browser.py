@@ -56,15 +56,16 @@ for code, key, vk, location in [('ShiftLeft', 'Shift', 16, 1), ('ShiftRight', 'S
                                 ('ControlRight', 'Control', 17, 2), ('AltLeft', 'Alt', 18, 1),
                                 ('AltRight', 'Alt', 18, 2), ('NumLock', 'NumLock', 144, 3)]:
     KEYS[code] = (key, key, vk, location)
-# The pad with Num Lock off (the key's name, the digit with Shift) and on.
+# The pad as X reports it: with Num Lock off the key's name, with it on the
+# digit, and with Shift held the key's name either way (X's keymap has Shift
+# select the cursor keys).
 PAD_OFF = ['Insert', 'End', 'ArrowDown', 'PageDown', 'ArrowLeft', 'Clear', 'ArrowRight', 'Home',
            'ArrowUp', 'PageUp']
 PAD_OFF_VK = [45, 35, 40, 34, 37, 12, 39, 36, 38, 33]
 for n in range(10):
-    KEYS[f'Numpad{n}'] = (PAD_OFF[n], str(n), PAD_OFF_VK[n], 3)
-    # Shift with Num Lock on gives the cursor key, as with it off the digit.
+    KEYS[f'Numpad{n}'] = (PAD_OFF[n], PAD_OFF[n], PAD_OFF_VK[n], 3)
     KEYS[f'Numpad{n}+on'] = (str(n), PAD_OFF[n], 96 + n, 3)
-KEYS['NumpadDecimal'] = ('Delete', '.', 46, 3)
+KEYS['NumpadDecimal'] = ('Delete', 'Delete', 46, 3)
 KEYS['NumpadDecimal+on'] = ('.', 'Delete', 110, 3)
 for code, key, vk in [('NumpadMultiply', '*', 106), ('NumpadSubtract', '-', 109),
                       ('NumpadAdd', '+', 107), ('NumpadDivide', '/', 111),

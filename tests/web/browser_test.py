@@ -133,14 +133,27 @@ SCREEN_CASES = {
                                      ('press', 'KeyQ'), settle(), expect_queued('113/16')]),
     'a held key repeats': (1, [('down', 'KeyK'), ('repeat', 'KeyK', 4), ('up', 'KeyK'),
                                settle(), expect_queued(' '.join(['107/37'] * 5))]),
+    # Without the browser's lock state (DevTools events carry none) the pad
+    # key's own `key` tells Num Lock, but not with Shift held: X reports the
+    # cursor key's name then whatever the lock, and the PC keeps its lock.
     'Num Lock from the pad key': (1, [
-        ('numlock-press', 'Numpad8'), ('numlock-press', 'NumpadDecimal'), ('press', 'Numpad8'),
-        ('numlock-press', 'Shift+Numpad4'), settle(), expect_queued('56/72 46/83 0/72 0/75')]),
+        ('numlock-press', 'Numpad8'), ('numlock-press', 'NumpadDecimal'),
+        ('numlock-press', 'Shift+Numpad4'), ('press', 'Numpad8'), ('press', 'Shift+Numpad4'),
+        settle(), expect_queued('56/72 46/83 0/75 0/72 52/75')]),
     'Num Lock from getModifierState': (1, [
-        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', num_lock=True)),
-        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', num_lock=True)),
-        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', num_lock=False)),
-        settle(), expect_queued('97/30 56/72 0/72')]),
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', modifierNumLock=True)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', modifierNumLock=True)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', modifierNumLock=False)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', '8', modifierNumLock=False)),
+        settle(), expect_queued('97/30 56/72 0/72 0/72')]),
+    # Caps Lock from a letter's case until the browser reports the lock, then
+    # from getModifierState whatever the letter says.
+    'Caps Lock from the letter, then from getModifierState': (1, [
+        ('expect', lambda b: synthetic_press(b, 'KeyB', 'B')),
+        ('expect', lambda b: synthetic_press(b, 'KeyB', 'b')),
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', modifierCapsLock=True)),
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'A', modifierCapsLock=False)),
+        settle(), expect_queued('66/48 98/48 65/30 97/30')]),
     'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',
                                                  'NumpadDivide', 'Ctrl+ArrowLeft']]
                       + [settle(), expect_queued('224/72 224/71 224/82 13/224 47/224 224/115')]),
@@ -186,13 +199,14 @@ def fail(message):
     raise AssertionError(message)
 
 
-def synthetic_press(b, code, key, num_lock):
-    """A key whose event carries the browser's Num Lock state, which trusted
-    DevTools events cannot: getModifierState('NumLock') reads it."""
+def synthetic_press(b, code, key, **modifiers):
+    """A key whose event carries the browser's lock state, which trusted
+    DevTools events cannot: getModifierState reads it (modifierNumLock,
+    modifierCapsLock)."""
     b.js("""for (const type of ['keydown', 'keyup'])
               window.dispatchEvent(new KeyboardEvent(type, {code: arguments[0], key: arguments[1],
-                                                            modifierNumLock: arguments[2]}));""",
-         code, key, num_lock)
+                                                            ...arguments[2]}));""",
+         code, key, modifiers)
 
 
 def page_point(b):
