@@ -18,22 +18,16 @@ import argparse
 import base64
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
-
-# The colour adapter's palette, as the page must draw it.
-PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+import layout  # noqa: E402
+from pixels import decode_png, screen_problems  # noqa: E402
 
 # The bytes of the buffer accessor: head and tail words, then the slots.
 HEAD, TAIL, SLOTS = 0, 2, 4
@@ -304,43 +298,27 @@ def run_screen_case(b, name, slot, steps, replay, golden_dir, work):
 
 # Pixels ---------------------------------------------------------------------
 
-def decode_png(data):
-    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat, width = 8, b'', 0
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, color, _, _, interlace = struct.unpack('>IIBBBBB', body)
-            assert depth == 8 and color in (2, 6) and interlace == 0, 'unexpected PNG'
-            channels = 3 if color == 2 else 4
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            c = previous[i - channels] if i >= channels else 0
-            up = previous[i]
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + up) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + up) // 2) & 255
-            elif f == 4:
-                p = a + up - c
-                pa, pb, pc = abs(p - a), abs(p - up), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else up if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
+# The page's layout in a viewport of some size (CSS pixels) at some device
+# pixel ratio: the screen centred on whole device pixels at the largest whole
+# scale at which it fits, the end panel over it; and in the viewports of
+# common windows (1280x720, 1366x768 and 1920x1080, less a desktop's panel
+# and the browser's tabs and toolbar) nothing scrolls, the notes included.
+LAYOUTS = [(1280, 601, 1, True), (1366, 649, 1, True), (1920, 936, 1, True),
+           (960, 453, 2, False), (1280, 601, 1.25, False), (1366, 649, 1.5, False),
+           (1920, 936, 1.5, False), (1440, 760, 2, False), (1280, 601, 3, False)]
+
+def check_layouts(b):
+    problems = []
+    for width, height, ratio, no_scroll in LAYOUTS:
+        b.open(zoom=ratio, size=(width, height))
+        evaluate = lambda expression: b.js('return ' + expression)  # noqa: E731
+        problems += layout.problems(evaluate, f'{width}x{height} at {ratio}', no_scroll)
+        b.type('dir')
+        b.press('F2')
+        b.settle()
+        problems += layout.problems(evaluate, f'{width}x{height} at {ratio}, ended', no_scroll)
+    assert not problems, '\n'.join(problems)
+    return f'{len(LAYOUTS)} window sizes and pixel ratios, running and ended'
 
 
 def check_pixels(b, zoom):
@@ -368,31 +346,7 @@ def check_pixels(b, zoom):
         if cells['border'] != border:
             problems.append(f'zoom {zoom}: border {cells["border"]}, not {border}')
 
-        def pixel(px, py):
-            return rows[y0 + py][x0 + px]
-        border_rgb = PALETTE[border]
-        for py in range(0, 416 * scale):
-            for px in list(range(0, 8 * scale)) + list(range((736 - 8) * scale, 736 * scale)):
-                if pixel(px, py) != border_rgb:
-                    problems.append(f'zoom {zoom}: border pixel ({px}, {py}) is {pixel(px, py)}')
-                    break
-        for px in range(0, 736 * scale, 3):
-            for py in list(range(0, 8 * scale)) + list(range((416 - 8) * scale, 416 * scale)):
-                if pixel(px, py) != border_rgb:
-                    problems.append(f'zoom {zoom}: border pixel ({px}, {py}) is {pixel(px, py)}')
-                    break
-        for i in range(2000):
-            row, column = divmod(i, 80)
-            character, attribute = cells['characters'][i], cells['attributes'][i]
-            fg, bg = PALETTE[attribute & 15], PALETTE[(attribute >> 4) & 7]
-            seen = set()
-            for py in range(16 * scale):
-                for px in range(9 * scale):
-                    seen.add(pixel((8 + column * 9) * scale + px, (8 + row * 16) * scale + py))
-            blank = character in (0, 32, 255)
-            if (blank and seen != {bg}) or (not blank and seen != {fg, bg} and fg != bg):
-                problems.append(f'zoom {zoom}: cell {row + 1},{column + 1} ({character}, '
-                                f'fg {fg}, bg {bg}) shows {sorted(seen)[:4]}')
+        problems += [f'zoom {zoom}: {p}' for p in screen_problems(rows, x0, y0, scale, cells)]
         if len(problems) > 20:
             break
     assert not problems, '\n'.join(problems[:20])
@@ -503,14 +457,16 @@ def main():
     parser.add_argument('--reference')
     parser.add_argument('--only', nargs='*')
     parser.add_argument('--keep', action='store_true')
+    parser.add_argument('--no-isolation', action='store_true')
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix='typeahead-web-')
-    b = browser.Browser(args.page)
+    b = browser.Browser(args.page, isolated=not args.no_isolation)
     checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
                                                             args.golden, work))
               for name, case in SCREEN_CASES.items()]
-    checks += [('pixels at zoom 1', lambda: check_pixels(b, 1)),
+    checks += [('layouts', lambda: check_layouts(b)),
+               ('pixels at zoom 1', lambda: check_pixels(b, 1)),
                ('pixels at zoom 2', lambda: check_pixels(b, 2)),
                ('no physical keyboard', lambda: check_no_keyboard_notice(b)),
                ('idle', lambda: check_idle(b))]
