@@ -34,14 +34,21 @@ class BrowserFault(Exception):
     """The browser, its display or its protocol did not do what it must."""
 
 
-def wait_for(what, condition, limit=STEP_LIMIT, poll=0.005):
+class BrowserGone(BrowserFault):
+    """The browser closed its end of the protocol: it is quitting."""
+
+
+def wait_for(what, condition, limit=STEP_LIMIT, poll=0.005, why=None):
+    """The condition's first true value; `why` says, when it does not come,
+    what there is instead."""
     deadline = time.monotonic() + limit
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise BrowserFault(f'not within {limit:.0f} s: {what}')
+            raise BrowserFault(f'not within {limit:.0f} s: {what}' +
+                               (f' ({why()})' if why else ''))
         time.sleep(poll)
 
 
@@ -105,13 +112,13 @@ class Connection:
                                          'params': params or {}, **extra}))
             return self._answer(method)
         except (websocket.WebSocketException, OSError) as e:
-            raise BrowserFault(f'{method}: the connection to the browser failed: {e}') from e
+            raise BrowserGone(f'{method}: the connection to the browser failed: {e}') from e
 
     def _answer(self, method):
         while True:
             text = self.socket.recv()
             if not text:
-                raise BrowserFault(f'{method}: the browser closed the connection')
+                raise BrowserGone(f'{method}: the browser closed the connection')
             message = json.loads(text)
             if message.get('id') != self.number:
                 continue  # an event, which nothing here subscribes to
@@ -221,7 +228,8 @@ class HeadedBrowser:
                 '--window-position=0,0', f'--window-size={width},{height}',
                 f'--force-device-scale-factor={scale}', 'about:blank']
         if os.geteuid() == 0:
-            argv.insert(1, '--no-sandbox')
+            # --test-type: no bar about --no-sandbox across the page.
+            argv[1:1] = ['--no-sandbox', '--test-type']
         start = self._log_size()
         self.browser = _start(argv, self.log, env=self.env)
         url = _listening(self.browser, self.log_path, start, r'DevTools listening on (ws://\S+)')
@@ -254,8 +262,6 @@ class HeadedBrowser:
             'network.captive-portal-service.enabled': False,
             'network.connectivity-service.enabled': False,
             'services.settings.server': 'http://127.0.0.1:9/',
-            # Ctrl-W on the only tab leaves the window, so a survey can go on.
-            'browser.tabs.closeWindowWithLastTab': False,
             'browser.sessionstore.resume_from_crash': False,
             'full-screen-api.transition-duration.enter': '0 0',
             'full-screen-api.transition-duration.leave': '0 0',
@@ -275,11 +281,14 @@ class HeadedBrowser:
         self.connection.call('session.new', {'capabilities': {}})
         self.context = self.connection.call('browsingContext.getTree')['contexts'][0]['context']
 
+    def _windows(self):
+        return subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid',
+                               str(self.browser.pid)], env=self.env, capture_output=True,
+                              text=True).stdout.split()
+
     def _find_window(self):
-        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid',
-                                str(self.browser.pid)], env=self.env, capture_output=True,
-                               text=True).stdout.split()
-        return found[0] if found else None
+        found = self._windows()
+        return found[0] if len(found) == 1 else None
 
     # The protocols ----------------------------------------------------------
 
@@ -317,31 +326,35 @@ class HeadedBrowser:
 
     def keep_only_page(self):
         """Closes every tab and window but the page's (a press may have
-        opened some); whether the page was still there. If not, a tab is
-        kept or made for it."""
+        opened some); whether the page was still there. If not, the page
+        gets a new blank tab of its own (a tab the browser opened itself may
+        keep the keyboard for its address bar)."""
         if self.kind == 'chromium':
             pages = [t['targetId'] for t in self.connection.call('Target.getTargets')['targetInfos']
                      if t['type'] == 'page']
             ours = self.target in pages
-            keep = self.target if ours else pages[0] if pages else self.connection.call(
-                'Target.createTarget', {'url': 'about:blank'})['targetId']
-            for target in pages:
-                if target != keep:
-                    self.connection.call('Target.closeTarget', {'targetId': target})
             if not ours:
-                self._attach(keep)
-            self.connection.call('Target.activateTarget', {'targetId': keep})
-            return ours
-        contexts = [c['context'] for c in
-                    self.connection.call('browsingContext.getTree', {'maxDepth': 0})['contexts']]
-        ours = self.context in contexts
-        keep = self.context if ours else contexts[0] if contexts else self.connection.call(
-            'browsingContext.create', {'type': 'tab'})['context']
-        for context in contexts:
-            if context != keep:
-                self.connection.call('browsingContext.close', {'context': context})
-        self.context = keep
-        self.connection.call('browsingContext.activate', {'context': keep})
+                self._attach(self.connection.call('Target.createTarget',
+                                                  {'url': 'about:blank'})['targetId'])
+            for target in pages:
+                if target != self.target:
+                    self.connection.call('Target.closeTarget', {'targetId': target})
+            self.connection.call('Target.activateTarget', {'targetId': self.target})
+        else:
+            contexts = [c['context'] for c in self.connection.call(
+                'browsingContext.getTree', {'maxDepth': 0})['contexts']]
+            ours = self.context in contexts
+            if not contexts:
+                raise BrowserGone('the last window closed: Firefox quits')
+            if not ours:
+                self.context = self.connection.call('browsingContext.create',
+                                                    {'type': 'tab'})['context']
+            for context in contexts:
+                if context != self.context:
+                    self.connection.call('browsingContext.close', {'context': context})
+            self.connection.call('browsingContext.activate', {'context': self.context})
+        # What was closed goes from the screen, leaving the page's window.
+        wait_for('the other windows to close', lambda: len(self._windows()) == 1)
         return ours
 
     def screenshot(self):
@@ -392,7 +405,8 @@ class HeadedBrowser:
                        "r.top + r.height / 2]; })()")
         left, top = self.viewport_origin()
         ratio = self.js('devicePixelRatio')
-        self.xdotool('mousemove', '--sync', str(round(left + x * ratio)),
+        # (--sync would wait for ever when the pointer is there already.)
+        self.xdotool('mousemove', str(round(left + x * ratio)),
                      str(round(top + y * ratio)), 'click', '1')
         wait_for('the page to have the keyboard', lambda: self.js('document.hasFocus()'))
 

@@ -159,8 +159,17 @@ class Survey:
 
     def open(self):
         self.b.navigate(self.url)
-        headed.wait_for('the page to start', lambda: self.b.js(
-            '!!window.typeahead && typeahead.framesDrawn() > 0 && typeahead.settled()'))
+
+        def started():
+            try:
+                return self.b.js('!!window.typeahead && typeahead.framesDrawn() > 0 && '
+                                 'typeahead.settled()')
+            except headed.BrowserGone:
+                raise
+            except headed.BrowserFault:
+                return False  # loading again: served without its headers, the page
+                # installs its service worker and loads once more through it
+        headed.wait_for('the page to start', started)
         self.b.js(RECORDER)
         self.b.focus_page()
 
@@ -217,8 +226,8 @@ class Survey:
         result with what happened to the page."""
         try:
             alive = self.b.keep_only_page()
-        except headed.BrowserFault:
-            # The browser is going: the press quit it.
+        except headed.BrowserGone:
+            # The press quit the browser (or closed its last window).
             headed.wait_for('the browser to end', lambda: not self.b.alive())
             self.b.relaunch()
             self.open()
@@ -253,17 +262,21 @@ class Survey:
     def run_in_full_screen(self, presses):
         """The presses again in full screen with the keyboard locked."""
         results = {}
+        windowed = self.b.js('[innerWidth, innerHeight]')
         for press in presses:
             self.b.click('full-screen')
             headed.wait_for('full screen with the keyboard locked', lambda: self.b.js(
-                '!!document.fullscreenElement && typeahead.keyboardLocked()'))
+                '!!document.fullscreenElement && typeahead.keyboardLocked()'),
+                why=lambda: self.b.js('typeahead.state()'))
             result = self.measure(press)
             if result.left or not self.page_had_key(press, result):
                 result = self.bring_back(result)
             if self.b.js('!!document.fullscreenElement'):
                 self.b.js('document.exitFullscreen()')
-                headed.wait_for('the end of full screen',
-                                lambda: self.b.js('!document.fullscreenElement'))
+            # The window back at its size: the way out of full screen is over.
+            headed.wait_for('the end of full screen', lambda: self.b.js(
+                f'!document.fullscreenElement && innerWidth === {windowed[0]} && '
+                f'innerHeight === {windowed[1]}'))
             results[press] = result
         return results
 

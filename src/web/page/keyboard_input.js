@@ -30,6 +30,12 @@ export class KeyboardInput {
     this.locks = LOCKS.map((lock) => ({ ...lock, state: null, reported: false }));
     window.addEventListener('keydown', (e) => this.keyDown(e), true);
     window.addEventListener('keyup', (e) => this.keyUp(e), true);
+    // Shift-F10 is the PC's, yet Firefox opens its context menu once the page
+    // has had it; the menu key, which the page leaves alone, still opens it.
+    this.tookShiftF10 = false;
+    window.addEventListener('contextmenu', (e) => {
+      if (this.tookShiftF10 && e.button !== 2) e.preventDefault();
+    }, true);
     // Keys held while the page loses the keyboard would stay down for ever.
     window.addEventListener('blur', () => this.releaseAll());
     document.addEventListener('visibilitychange', () => {
@@ -51,9 +57,11 @@ export class KeyboardInput {
       return;
     }
     const entry = keyCodes[e.code];
+    this.tookShiftF10 = false;
     if (!entry || this.forTheButtons(e)) return;
     e.preventDefault();
     e.stopPropagation();
+    this.tookShiftF10 = e.code === 'F10' && e.shiftKey;
     this.releaseLost(e);
     if (this.handlers.whileEnded()) {
       if (!isModifier(e.code) && !e.repeat) this.handlers.restart();
