@@ -118,7 +118,7 @@ def real_keys(page_dir, kind, keys):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f'http://127.0.0.1:{server.server_address[1]}/'
     try:
-        with headed.HeadedBrowser(kind, url) as b:
+        with headed.HeadedBrowser(kind) as b:
             key_survey.Survey(b, url).open()
 
             def settle(sent=0):

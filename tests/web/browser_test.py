@@ -6,12 +6,16 @@ the page to settle, keeps what the page shows (the cells its canvas drew,
 the border, the cursor, the end and the keys left queued); web_replay then
 plays the very events the page sent on the simulated PC through the page's
 own program and compares every point, and the golden screens named. The
-other cases check what only the browser can show: the canvas's pixels, the
-keys DOSBox's BIOS was surveyed with, the browser's shortcuts kept from the
-page, the end panel, and the CPU an idle page costs.
+other cases check what only the browser can show: the isolation, the layout,
+the canvas's pixels, the keys DOSBox's BIOS was surveyed with, the
+browser's shortcuts kept from the page, the end panel, and the CPU an idle
+page costs.
 
 usage: browser_test.py --page DIR --replay web_replay --golden DIR
-                       [--reference dosbox_reference.txt] [--only NAME...] [--keep]
+                       [--reference dosbox_reference.txt] [--only NAME...] [--skip NAME...]
+                       [--no-isolation] [--keep]
+--no-isolation serves the page without its two headers, as a plain static
+host does (the page's service worker makes it cross-origin isolated).
 Ends with "N passed, N failed".
 """
 import argparse
@@ -308,10 +312,11 @@ LAYOUTS = [(1280, 601, 1, True), (1366, 649, 1, True), (1920, 936, 1, True),
            (1920, 936, 1.5, False), (1440, 760, 2, False), (1280, 601, 3, False)]
 
 def check_layouts(b):
+    def evaluate(expression):
+        return b.js('return ' + expression)
     problems = []
     for width, height, ratio, no_scroll in LAYOUTS:
         b.open(zoom=ratio, size=(width, height))
-        evaluate = lambda expression: b.js('return ' + expression)  # noqa: E731
         problems += layout.problems(evaluate, f'{width}x{height} at {ratio}', no_scroll)
         b.type('dir')
         b.press('F2')
@@ -424,6 +429,15 @@ def check_survey(b, reference):
     return f'{len(presses)} presses as DOSBox stored them'
 
 
+def check_isolation(b, by_headers):
+    b.open()
+    isolated, controlled = b.js('return [crossOriginIsolated, !!navigator.serviceWorker.controller]')
+    assert isolated, 'the page is not cross-origin isolated'
+    assert by_headers or controlled, 'isolated, but not through the service worker'
+    return 'cross-origin isolated through ' + \
+        ('the headers' if by_headers else "the page's service worker (no headers sent)")
+
+
 def check_no_keyboard_notice(b):
     b.open()
     assert b.js("return document.getElementById('no-keyboard').hidden"), 'notice at once'
@@ -456,13 +470,15 @@ def main():
     parser.add_argument('--golden', required=True)
     parser.add_argument('--reference')
     parser.add_argument('--only', nargs='*')
+    parser.add_argument('--skip', nargs='*', default=[])
     parser.add_argument('--keep', action='store_true')
     parser.add_argument('--no-isolation', action='store_true')
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix='typeahead-web-')
     b = browser.Browser(args.page, isolated=not args.no_isolation)
-    checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
+    checks = [('isolation', lambda: check_isolation(b, not args.no_isolation))]
+    checks += [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
                                                             args.golden, work))
               for name, case in SCREEN_CASES.items()]
     checks += [('layouts', lambda: check_layouts(b)),
@@ -476,7 +492,7 @@ def main():
     start = time.monotonic()
     try:
         for name, check in checks:
-            if args.only and name not in args.only:
+            if args.only and name not in args.only or name in args.skip:
                 continue
             t = time.monotonic()
             try:

@@ -4,8 +4,9 @@ Debian's Firefox ESR, through WebDriver BiDi, which it speaks itself. Both
 go over one WebSocket (python3-websocket); nothing here downloads a browser
 or a driver.
 
-    with HeadedBrowser('firefox', page_url, width=1280, height=1024) as b:
-        b.open('?slot=3')
+    with HeadedBrowser('firefox', width=1280, height=1024) as b:
+        b.navigate(page_url)
+        b.focus_page()
         b.keys('shift+KP_Home')
         b.js('typeahead.buffer()')
 """
@@ -148,14 +149,14 @@ def _listening(process, log_path, start, pattern):
 
 class HeadedBrowser:
     """One headed browser window at (0, 0) of its own Xvfb screen, no
-    window manager: `width` x `height` is the screen and the window, the
-    page at `scale` device pixels per CSS pixel."""
+    window manager: `width` x `height` is the window and, unless `screen`
+    says otherwise, the screen; the page at `scale` device pixels per CSS
+    pixel."""
 
-    def __init__(self, kind, base_url, width=1280, height=1024, scale=1, screen=None):
+    def __init__(self, kind, width=1280, height=1024, scale=1, screen=None):
         if kind not in BROWSERS:
             raise ValueError(kind)
         self.kind = kind
-        self.base_url = base_url
         self.work = tempfile.mkdtemp(prefix=f'typeahead-{kind}-')
         self.log_path = os.path.join(self.work, 'browser.log')
         self.log = open(self.log_path, 'w')

@@ -220,7 +220,7 @@ def main():
     passed = failed = 0
     start = time.monotonic()
     try:
-        with headed.HeadedBrowser(args.browser, url, *WINDOWS[0], screen=SCREEN) as b:
+        with headed.HeadedBrowser(args.browser, *WINDOWS[0], screen=SCREEN) as b:
             page = Page(b, url)
             page.open()
             checks = [('isolation', lambda: check_isolation(page, not args.no_isolation)),

@@ -397,7 +397,7 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f'http://127.0.0.1:{server.server_address[1]}/'
     try:
-        with headed.HeadedBrowser(options.browser, url) as b:
+        with headed.HeadedBrowser(options.browser) as b:
             survey = Survey(b, url, options.trace)
             results = survey.run(presses)
             again = {}
