@@ -433,9 +433,18 @@ def check_isolation(b, by_headers):
     b.open()
     isolated, controlled = b.js('return [crossOriginIsolated, !!navigator.serviceWorker.controller]')
     assert isolated, 'the page is not cross-origin isolated'
-    assert by_headers or controlled, 'isolated, but not through the service worker'
-    return 'cross-origin isolated through ' + \
-        ('the headers' if by_headers else "the page's service worker (no headers sent)")
+    if by_headers:
+        return 'cross-origin isolated through the headers'
+    assert controlled, 'isolated, but not through the service worker'
+    # A load past the service worker (as Shift-reload makes) loads once more
+    # through it.
+    b.cdp('Page.reload', {'ignoreCache': True})
+    b.wait_until('return !!window.typeahead && typeahead.framesDrawn() > 0 && typeahead.settled()',
+                 browser.START_LIMIT, loading=True)
+    isolated, controlled = b.js('return [crossOriginIsolated, !!navigator.serviceWorker.controller]')
+    assert isolated and controlled, 'a load past the service worker is not isolated'
+    return "cross-origin isolated through the page's service worker (no headers sent), " \
+        'a load past it too'
 
 
 def check_no_keyboard_notice(b):

@@ -325,6 +325,11 @@ class HeadedBrowser:
         wait_for(f'{url} to load', lambda: self.js(
             f'location.href === {json.dumps(url)} && document.readyState !== "loading"'))
 
+    def hard_reload(self):
+        """The page loaded again past every cache and service worker, as
+        Shift-reload loads it (Chromium: Firefox's BiDi cannot yet)."""
+        self._call('Page.reload', {'ignoreCache': True})
+
     def keep_only_page(self):
         """Closes every tab and window but the page's (a press may have
         opened some); whether the page was still there. If not, the page

@@ -44,6 +44,7 @@ ROW_24_READY = 'Ready for you to enter keystrokes'
 # (BODY), or something of the browser's own.
 FOCUSED = "(document.hasFocus() ? document.activeElement.id || 'BODY' : 'the browser')"
 
+ISOLATION = '[crossOriginIsolated, !!navigator.serviceWorker.controller]'
 RECT = """((id) => {{ const r = document.getElementById(id).getBoundingClientRect();
                   return [r.left, r.top, r.right, r.bottom]; }})({0})"""
 # The element a click at the middle of the element would reach.
@@ -110,11 +111,20 @@ class Page:
 
 
 def check_isolation(page, isolated_by_server):
-    isolated, controlled = page.js('[crossOriginIsolated, !!navigator.serviceWorker.controller]')
+    isolated, controlled = page.js(ISOLATION)
     assert isolated, 'the page is not cross-origin isolated'
-    assert isolated_by_server or controlled, 'isolated, but not through the service worker'
-    return 'cross-origin isolated through ' + \
-        ('the headers' if isolated_by_server else "the page's service worker (no headers sent)")
+    if isolated_by_server:
+        return 'cross-origin isolated through the headers'
+    assert controlled, 'isolated, but not through the service worker'
+    if page.b.kind == 'firefox':
+        # WebDriver BiDi has no reload past the service worker yet.
+        return "cross-origin isolated through the page's service worker (no headers sent)"
+    # A load past the service worker (Shift-reload) loads once more through it.
+    page.b.hard_reload()
+    page.open()
+    assert page.js(ISOLATION) == [True, True], 'a load past the service worker is not isolated'
+    return "cross-origin isolated through the page's service worker (no headers sent), " \
+        'a load past it too'
 
 
 def check_windows(page):

@@ -34,12 +34,10 @@ async function isolate() {
   if (navigator.serviceWorker && window.isSecureContext && !tried) {
     sessionStorage.setItem(ISOLATION_TRIED, '1');
     try {
-      await navigator.serviceWorker.register('isolation.js');
-      if (!navigator.serviceWorker.controller) {
-        await new Promise((resolve) =>
-          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
-      }
-      location.reload();
+      await activeServiceWorker(await navigator.serviceWorker.register('isolation.js'));
+      // The page again, through the worker. Not location.reload(): after a
+      // load past the worker (Shift-reload) that loads past it again.
+      location.replace(location.href);
       return false;
     } catch (e) {
       console.warn('typeahead: no service worker for cross-origin isolation:', e);
@@ -50,6 +48,19 @@ async function isolate() {
        'what it needs, or have the server send Cross-Origin-Opener-Policy: same-origin and ' +
        'Cross-Origin-Embedder-Policy: require-corp.');
   return false;
+}
+
+// Resolves once the registration's worker is active; fails if it will not be.
+function activeServiceWorker(registration) {
+  return new Promise((resolve, reject) => {
+    const worker = registration.installing || registration.waiting || registration.active;
+    const check = () => {
+      if (worker.state === 'activated') resolve();
+      if (worker.state === 'redundant') reject(new Error('the service worker did not install'));
+    };
+    worker.addEventListener('statechange', check);
+    check();
+  });
 }
 
 if (await isolate()) start();
