@@ -33,6 +33,9 @@ import browser  # noqa: E402
 import layout  # noqa: E402
 from pixels import decode_png, screen_problems  # noqa: E402
 
+# The lock event's kind and Scroll Lock's bit of 40:17 (key_events.js).
+LOCK, SCROLL_LOCK_ON = 4, 0x10
+
 # The bytes of the buffer accessor: head and tail words, then the slots.
 HEAD, TAIL, SLOTS = 0, 2, 4
 
@@ -82,6 +85,16 @@ def expect_clipboard(text):
         got = b.driver.execute_async_script(
             'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]("! " + e))')
         assert got == text, f'the clipboard holds {got!r}, not {text!r}'
+    return ('expect', check)
+
+
+def expect_lock_sent(bit, on):
+    """The page told the PC the lock's state (key_events.js: LOCK, the bit,
+    on) since the page started."""
+    word = (LOCK << 12) | (0x100 if on else 0) | bit
+
+    def check(b):
+        assert word in b.js('return typeahead.sentSince(0)'), f'no lock event {word:#x} sent'
     return ('expect', check)
 
 
@@ -145,13 +158,16 @@ SCREEN_CASES = {
         ('expect', lambda b: synthetic_press(b, 'Numpad8', '8', modifierNumLock=False)),
         settle(), expect_queued('97/30 56/72 0/72 0/72')]),
     # Caps Lock from a letter's case until the browser reports the lock, then
-    # from getModifierState whatever the letter says.
-    'Caps Lock from the letter, then from getModifierState': (1, [
+    # from getModifierState whatever the letter says; Scroll Lock, which
+    # changes no keystroke, from getModifierState alone.
+    'Caps Lock from the letter, then from getModifierState; Scroll Lock': (1, [
         ('expect', lambda b: synthetic_press(b, 'KeyB', 'B')),
         ('expect', lambda b: synthetic_press(b, 'KeyB', 'b')),
         ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', modifierCapsLock=True)),
         ('expect', lambda b: synthetic_press(b, 'KeyA', 'A', modifierCapsLock=False)),
-        settle(), expect_queued('66/48 98/48 65/30 97/30')]),
+        settle(), expect_queued('66/48 98/48 65/30 97/30'),
+        ('expect', lambda b: synthetic_press(b, 'KeyC', 'c', modifierScrollLock=True)),
+        settle(), expect_lock_sent(SCROLL_LOCK_ON, True)]),
     'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',
                                                  'NumpadDivide', 'Ctrl+ArrowLeft']]
                       + [settle(), expect_queued('224/72 224/71 224/82 13/224 47/224 224/115')]),
