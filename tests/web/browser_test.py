@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import layout  # noqa: E402
 from pixels import decode_png, screen_problems  # noqa: E402
+import survey_presses  # noqa: E402
 
 # The lock event's kind and Scroll Lock's bit of 40:17 (key_events.js).
 LOCK, SCROLL_LOCK_ON = 4, 0x10
@@ -376,28 +377,6 @@ def check_pixels(b, zoom):
 
 # The keys of the DOSBox survey ---------------------------------------------
 
-XDOTOOL_CODES = {
-    'Escape': 'Escape', 'minus': 'Minus', 'equal': 'Equal', 'BackSpace': 'Backspace',
-    'Tab': 'Tab', 'bracketleft': 'BracketLeft', 'bracketright': 'BracketRight',
-    'Return': 'Enter', 'semicolon': 'Semicolon', 'apostrophe': 'Quote', 'grave': 'Backquote',
-    'backslash': 'Backslash', 'comma': 'Comma', 'period': 'Period', 'slash': 'Slash',
-    'space': 'Space', 'KP_Multiply': 'NumpadMultiply', 'KP_Home': 'Numpad7',
-    'KP_Up': 'Numpad8', 'KP_Prior': 'Numpad9', 'KP_Subtract': 'NumpadSubtract',
-    'KP_Left': 'Numpad4', 'KP_Begin': 'Numpad5', 'KP_Right': 'Numpad6', 'KP_Add': 'NumpadAdd',
-    'KP_End': 'Numpad1', 'KP_Down': 'Numpad2', 'KP_Next': 'Numpad3', 'KP_Insert': 'Numpad0',
-    'KP_Delete': 'NumpadDecimal', 'KP_Enter': 'NumpadEnter', 'KP_Divide': 'NumpadDivide',
-    'Insert': 'Insert', 'Delete': 'Delete', 'Home': 'Home', 'End': 'End', 'Prior': 'PageUp',
-    'Next': 'PageDown', 'Up': 'ArrowUp', 'Down': 'ArrowDown', 'Left': 'ArrowLeft',
-    'Right': 'ArrowRight', '94': 'IntlBackslash',
-}
-for _c in 'abcdefghijklmnopqrstuvwxyz':
-    XDOTOOL_CODES[_c] = 'Key' + _c.upper()
-for _c in '0123456789':
-    XDOTOOL_CODES[_c] = 'Digit' + _c
-for _n in range(5, 13):
-    XDOTOOL_CODES[f'F{_n}'] = f'F{_n}'
-
-
 # The presses a browser keeps for itself unless the page is in full screen
 # with the keyboard locked (and F11 it keeps there, to leave full screen).
 FULL_SCREEN_ONLY = {'ctrl+w', 'ctrl+t', 'ctrl+n', 'ctrl+Tab', 'ctrl+Prior', 'ctrl+Next',
@@ -410,17 +389,11 @@ def check_survey(b, reference):
     browser keeps for itself go in full screen with the keyboard locked, as
     the page's button takes it."""
     presses = []
-    with open(reference) as f:
-        for line in f:
-            if line.startswith('#') or not line.strip():
-                continue
-            fields = line.split()
-            press, stored = fields[0], '' if fields[3] == '-' else \
-                f'{int(fields[3], 16)}/{int(fields[4], 16)}'
-            *mods, key = press.split('+')
-            chord = '+'.join([{'shift': 'Shift', 'ctrl': 'Ctrl', 'alt': 'Alt'}[m] for m in mods]
-                             + [XDOTOOL_CODES[key]])
-            presses.append((press, chord, stored))
+    for press, slots in survey_presses.read_reference(reference).items():
+        *mods, _ = press.split('+')
+        chord = '+'.join([{'shift': 'Shift', 'ctrl': 'Ctrl', 'alt': 'Alt'}[m] for m in mods]
+                         + [survey_presses.key_code(press)])
+        presses.append((press, chord, ' '.join(f'{c}/{s}' for c, s in slots)))
     b.open()
     differences = []
     for n, (press, chord, stored) in enumerate(presses):

@@ -49,9 +49,9 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'src', 'web'))
 import headed  # noqa: E402
 import serve_page  # noqa: E402
+from survey_presses import REFERENCE, data_lines, key_code, read_reference  # noqa: E402
 
 SKIP = 77
-REFERENCE = os.path.join(HERE, '..', 'term', 'survey', 'dosbox_reference.txt')
 # The right Shift by its key code in X's keymap (its key symbol has xdotool
 # press the left one too): it stores nothing.
 MARKER, MARKER_CODE = '62', 'ShiftRight'
@@ -60,25 +60,6 @@ MARKER, MARKER_CODE = '62', 'ShiftRight'
 BUFFER_SLOTS, ROOM_FOR_A_PRESS = 15, 4
 HEAD, TAIL, SLOTS = 0, 2, 4
 
-# The key each xdotool key symbol of the survey is, as KeyboardEvent.code
-# names it.
-CODES = {
-    'Escape': 'Escape', 'minus': 'Minus', 'equal': 'Equal', 'BackSpace': 'Backspace',
-    'Tab': 'Tab', 'bracketleft': 'BracketLeft', 'bracketright': 'BracketRight',
-    'Return': 'Enter', 'semicolon': 'Semicolon', 'apostrophe': 'Quote', 'grave': 'Backquote',
-    'backslash': 'Backslash', 'comma': 'Comma', 'period': 'Period', 'slash': 'Slash',
-    'space': 'Space', 'KP_Multiply': 'NumpadMultiply', 'KP_Home': 'Numpad7',
-    'KP_Up': 'Numpad8', 'KP_Prior': 'Numpad9', 'KP_Subtract': 'NumpadSubtract',
-    'KP_Left': 'Numpad4', 'KP_Begin': 'Numpad5', 'KP_Right': 'Numpad6', 'KP_Add': 'NumpadAdd',
-    'KP_End': 'Numpad1', 'KP_Down': 'Numpad2', 'KP_Next': 'Numpad3', 'KP_Insert': 'Numpad0',
-    'KP_Delete': 'NumpadDecimal', 'KP_Enter': 'NumpadEnter', 'KP_Divide': 'NumpadDivide',
-    'Insert': 'Insert', 'Delete': 'Delete', 'Home': 'Home', 'End': 'End', 'Prior': 'PageUp',
-    'Next': 'PageDown', 'Up': 'ArrowUp', 'Down': 'ArrowDown', 'Left': 'ArrowLeft',
-    'Right': 'ArrowRight', '94': 'IntlBackslash',
-    **{c: 'Key' + c.upper() for c in 'abcdefghijklmnopqrstuvwxyz'},
-    **{c: 'Digit' + c for c in '0123456789'},
-    **{f'F{n}': f'F{n}' for n in range(1, 13)},
-}
 # Presses after which the browser opens a dialog of its own that takes the
 # keyboard, and the key that closes it, pressed before the marker: Firefox
 # on GTK opens its emoji picker for Ctrl-. and Ctrl-; (after the page has
@@ -104,26 +85,8 @@ class SurveyFault(Exception):
 
 # Data files ---------------------------------------------------------------------
 
-def data_lines(path):
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith('#'):
-                yield line
-
-
 def slots_text(slots):
     return ' '.join('%02x %02x' % s for s in slots) if slots else '-'
-
-
-def read_reference(path):
-    """press -> the slots the BIOS stores, in the file's order."""
-    reference = {}
-    for line in data_lines(path):
-        words = line.split()
-        values = [] if words[3] == '-' else [int(w, 16) for w in words[3:]]
-        reference[words[0]] = tuple(zip(values[0::2], values[1::2]))
-    return reference
 
 
 def read_accepted(path):
@@ -137,10 +100,6 @@ def read_accepted(path):
             raise ValueError(f'{path}: an entry needs press, key-downs seen and reason: {line}')
         accepted[words[0]] = (words[1], words[2])
     return accepted
-
-
-def key_code(press):
-    return CODES[press.split('+')[-1]]
 
 
 # The survey ---------------------------------------------------------------------
