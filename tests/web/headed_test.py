@@ -5,7 +5,8 @@ shows.
 
 - windows of common sizes (1280x720, 1366x768, 1920x1080): nothing
   scrolls, the screen centred at the largest whole scale, running and
-  ended (tests/web/layout.py);
+  ended (tests/web/layout.py); and a 960x540 window at device pixel
+  ratio 2, where that scale is 2;
 - the end in full screen: F2's key list and its buttons inside the full
   screen and on the screenshot, the screen around them as the page says it
   drew it, the focus on Start again and Tab going only between the two
@@ -140,6 +141,19 @@ def check_windows(page):
     return ', '.join(f'{w}x{h}' for w, h in WINDOWS) + ': nothing scrolls, running and ended'
 
 
+def check_high_density(kind, url):
+    """A 960x540 window at two device pixels per CSS pixel (a 1920x1080
+    display at 200 %): the screen at scale 2, not 1."""
+    with headed.HeadedBrowser(kind, 960, 540, scale=2, screen=SCREEN) as b:
+        page = Page(b, url)
+        page.open()
+        ratio, scale = page.js('[devicePixelRatio, typeahead.scale()]')
+        problems = layout.problems(page.js, '960x540 at 2', False)
+        assert ratio == 2, f'devicePixelRatio {ratio}'
+        assert not problems, '\n'.join(problems)
+    return f'a 960x540 window at pixel ratio 2: scale {scale}'
+
+
 def check_full_screen_end(page):
     page.open()
     page.full_screen()
@@ -235,7 +249,8 @@ def main():
             page.open()
             checks = [('isolation', lambda: check_isolation(page, not args.no_isolation)),
                       ('windows', lambda: check_windows(page)),
-                      ('the end in full screen', lambda: check_full_screen_end(page))]
+                      ('the end in full screen', lambda: check_full_screen_end(page)),
+                      ('high density', lambda: check_high_density(args.browser, url))]
             for name, check in checks:
                 if args.only and name not in args.only:
                     continue
