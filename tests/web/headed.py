@@ -374,10 +374,13 @@ class HeadedBrowser:
 
     def click(self, element_id):
         """A trusted click on the element's centre: user activation, as the
-        full-screen request needs."""
-        x, y = self.js(f"(() => {{ const r = document.getElementById({json.dumps(element_id)})"
-                       f".getBoundingClientRect(); return [r.left + r.width / 2, "
-                       f"r.top + r.height / 2]; }})()")
+        full-screen request needs. Measured after the next animation frame's
+        steps, so that the page has laid itself out for a size that has just
+        changed (its resize and full-screen handlers run there)."""
+        x, y = self.js(f"new Promise((resolve) => requestAnimationFrame(() => {{"
+                       f" const r = document.getElementById({json.dumps(element_id)})"
+                       f".getBoundingClientRect();"
+                       f" resolve([r.left + r.width / 2, r.top + r.height / 2]); }}))")
         if self.kind == 'chromium':
             for kind in ('mousePressed', 'mouseReleased'):
                 self._call('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,

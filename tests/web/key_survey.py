@@ -74,6 +74,8 @@ RECORDER = """(() => {
     window.surveyKeys = [];
     for (const type of ['keydown', 'keyup'])
       addEventListener(type, (e) => surveyKeys.push([type, e.code]), true);
+    window.surveyClicks = [];
+    addEventListener('click', (e) => surveyClicks.push(e.target.id || e.target.tagName), true);
   }
   return true;
 })()"""
@@ -226,7 +228,11 @@ class Survey:
             self.b.click('full-screen')
             headed.wait_for('full screen with the keyboard locked', lambda: self.b.js(
                 '!!document.fullscreenElement && typeahead.keyboardLocked()'),
-                why=lambda: self.b.js('typeahead.state()'))
+                why=lambda: self.b.js("[typeahead.state(), 'clicks', surveyClicks, 'at the "
+                                      "button', document.elementFromPoint(...(() => { const r = "
+                                      "document.getElementById('full-screen')"
+                                      ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                      "r.y + r.height / 2]; })()).id]"))
             result = self.measure(press)
             if result.left or not self.page_had_key(press, result):
                 result = self.bring_back(result)
