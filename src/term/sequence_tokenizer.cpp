@@ -203,6 +203,7 @@ void SequenceTokenizer::startSequence(State state) {
   broken_ = false;
   field_ = 0;
   part_ = 0;
+  pastLastField_ = false;
   sequence_ = SequenceToken{};
 }
 
@@ -228,11 +229,18 @@ void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
         sequence_.privateMarker = b;
       else
         broken_ = true;
+    } else if (pastLastField_) {
+      return;
     } else if (b == ';') {
       part_ = 0;
       if (++field_ >= SequenceToken::kFields) {
+        // No key has that many; an answer may (xterm's device attributes
+        // list a dozen features), and only its first fields tell anything.
         field_ = SequenceToken::kFields - 1;
-        broken_ = true;
+        if (sequence_.privateMarker == '?')
+          pastLastField_ = true;
+        else
+          broken_ = true;
       }
     } else if (b == ':') {
       if (++part_ >= SequenceToken::kParts) {

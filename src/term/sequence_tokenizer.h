@@ -116,6 +116,7 @@ class SequenceTokenizer {
   bool broken_ = false;
   int field_ = 0;
   int part_ = 0;
+  bool pastLastField_ = false;  // an answer's fields beyond those kept
   SequenceToken sequence_;
 
   // The UTF-8 character being gathered.

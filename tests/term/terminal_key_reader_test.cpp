@@ -290,6 +290,8 @@ TEST(TerminalKeyReader, TerminalAnswersAreNotKeys) {
   checkAll({
       {"kitty flags", "\x1b[?1u", "kitty"},
       {"device attributes", "\x1b[?62;22c", "answer"},
+      {"device attributes with a dozen features, as xterm answers",
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "answer"},
       {"secondary attributes", "\x1b[>41;354;0c", ""},
       {"mode report", "\x1b[?2026;2$y", ""},
       {"answers among keys", "a\x1b[?0u\x1b[?1;2cb", "97/30 kitty answer 98/48"},
