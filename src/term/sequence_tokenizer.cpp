@@ -81,6 +81,19 @@ void SequenceTokenizer::expire(SequenceTokens& out) {
   }
 }
 
+bool SequenceTokenizer::holdingAnswer() const {
+  switch (state_) {
+    case State::kCsi:
+      return !alt_ && sequence_.privateMarker == '?';
+    case State::kDcsGreater:
+    case State::kDcsText:
+    case State::kDcsEscape:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SequenceTokenizer::ground(uint8_t b, SequenceTokens& out) {
   alt_ = false;
   if (b == kEsc) {
