@@ -57,8 +57,10 @@ class TerminalSession {
   bool typedAheadHasLineFeedForEnter() const { return state_.typedAheadTranslatedCr; }
 
   // Turns the terminal's better key reporting on, once; it is turned off on
-  // every way out and on again after a stop.
-  void turnOnKeyReporting(const KeyReportingModes& modes);
+  // every way out and on again after a stop. `query` goes right behind the
+  // bytes that turn it on, in the same write, so the terminal reads both at
+  // once. False when nothing was turned on.
+  bool turnOnKeyReporting(const KeyReportingModes& modes, const char* query = "");
 
   // Writes all of the bytes, waiting for a slow terminal as long as it
   // takes, unless a signal that ends or stops the program comes first.
