@@ -108,7 +108,7 @@ TEST_P(HandBack, ControlKeysReachTheNextReaderAsBytes) {
     PtyTerminal term({80, 25, false});
     ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
                                 scratch.path("read")));
-    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
     typeAndWait(term, "ab", 2);
     typeAndWait(term, key.typed, 3);
     typeAndWait(term, "\x1b[Acd", 6);
@@ -183,7 +183,7 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
           scratch.path("err") + "; echo status=$? >" + scratch.path("status") +
           (refused ? std::string()
                    : std::string("; ") + TA_INPUT_RECORDER + " " + scratch.path("read"))));
-      ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+      ASSERT_TRUE(term.waitForReady()) << term.screenText();
       const pid_t pid = std::stoi(fileText(scratch.path("pid")));
       kill(pid, SIGSTOP);
       ASSERT_TRUE(term.waitFor([&] { return processState(pid) == "T"; }));
@@ -296,7 +296,7 @@ TEST(HandBackCut, AKeyNoTerminalSendsIsListedWithTheRest) {
   Scratch scratch;
   PtyTerminal term({80, 25, false});
   ASSERT_TRUE(startHandingOn(term, scratch));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   term.type("ab\x1b[9;5ucd\x1bOQ");
   ASSERT_NO_FATAL_FAILURE(endRecording(term));
   EXPECT_EQ(fileText(scratch.path("read")), hex("ab") + "\n");
@@ -330,7 +330,7 @@ TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
     PtyTerminal term({80, 25, false});
     ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
                                 scratch.path("read")));
-    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
     term.type(c.typed);
     endRecording(term);
     EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
@@ -343,7 +343,7 @@ TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
 TEST(KeysBehindACommandKey, AfterF1AreWhatTheBufferHolds) {
   PtyTerminal term({80, 25, false});
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   term.type("abc\x1bOPde");
   ASSERT_TRUE(term.waitForText("Buffer contains  2 characters")) << term.screenText();
   EXPECT_NE(term.row(9).find("99  46   c   Standard  Lower case      Inactive"), std::string::npos)
@@ -392,7 +392,7 @@ TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
     ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + options +
                                 " 2>" + scratch.path("err") + "; echo status=$? >" +
                                 scratch.path("status")));
-    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
     term.type(c.typed);
     ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
     EXPECT_EQ(fileText(scratch.path("status")), "status=" + std::to_string(c.status) + "\n");
@@ -414,7 +414,7 @@ TEST(HandBackRefused, AllKeysWithTextAreAllHandedBack) {
   ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
                               " --hand-back-to " + scratch.path("keys") + " 2>" +
                               scratch.path("err") + "; echo status=$? >" + scratch.path("status")));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   typeAndWait(term, "echo \xc3\xa9t\xc3\xa9", 8);  // é is in code page 437
   term.type("\x1bOQ");
   ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();

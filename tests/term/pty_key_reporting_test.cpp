@@ -100,7 +100,7 @@ TEST_P(LeftAsFound, OnEveryWayOut) {
   const WayOut& out = std::get<1>(GetParam());
   PtyTerminal term(profile.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   size_t times = 1;
   int status = -1;
   switch (out.way) {
@@ -174,7 +174,7 @@ TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
 TEST(LateAnswers, LookalikesTypedLaterChangeNothing) {
   PtyTerminal term(kLegacy.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   term.type("\x1b[?1u\x1bP>|XTerm(379)\x1b\\\x1b[P");
   ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
   EXPECT_NE(term.row(7).find("224  83"), std::string::npos) << term.row(7);
@@ -196,7 +196,7 @@ void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
 TEST(KittyReleases, ShiftAloneStoresNothingAndAltEntryEndsWithAltUp) {
   PtyTerminal term(kKitty.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   // Shift down and up, then a: a small a.
   typeAndWait(term, "\x1b[57441;2u\x1b[57441;1:3u\x1b[97u\x1b[97;1:3u", 1);
   EXPECT_NE(term.row(7).find(" 97  30"), std::string::npos) << term.row(7);
@@ -213,7 +213,7 @@ TEST(KittyReleases, ShiftAloneStoresNothingAndAltEntryEndsWithAltUp) {
 TEST(AltEntryWithoutReleases, EndsAtTheNextOtherKey) {
   PtyTerminal term(kXterm.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   // Alt with pad 6 and pad 5 (the application keypad's ESC O v, ESC O u),
   // then x.
   typeAndWait(term, "\x1bO3v\x1bO3ux", 2);

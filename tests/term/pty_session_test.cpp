@@ -21,7 +21,7 @@ constexpr const char kAltScreenOn[] = "\x1b[?1049h";
 constexpr const char kAltScreenOff[] = "\x1b[?1049l";
 
 bool ready(PtyTerminal& term) {
-  return term.waitForText("Ready for you");
+  return term.waitForReady();
 }
 
 // Whatever was pushed was popped again while still on the alternate screen,

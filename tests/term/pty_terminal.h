@@ -56,6 +56,15 @@ class PtyTerminal {
   // or the deadline passes; returns whether the condition held.
   bool waitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
   bool waitForText(const std::string& text, int deadlineMs = 10000);
+  // The program's first frame ("Ready for you"), and where the terminal
+  // plays one the program turns a better key reporting on for (kitty, or
+  // XTVERSION naming xterm), that reporting on: the terminal has answered
+  // the device attributes query the program sends behind the bytes that
+  // turn it on, and the program reads what is typed from then on the new
+  // way.
+  bool waitForReady(int deadlineMs = 10000);
+  // How many device attributes queries the terminal has answered.
+  int deviceAnswers() const { return deviceAnswers_; }
   // Waits for the program to end, then reads what it wrote to the end; its
   // wait status, or -1 on the deadline.
   int waitForExit(int deadlineMs = 10000);
@@ -82,6 +91,7 @@ class PtyTerminal {
   PtyProcess process_;
   std::string output_;
   size_t queriesAnswered_ = 0;
+  int deviceAnswers_ = 0;
   std::string lateAnswers_;
   int64_t lateAnswersAt_ = 0;
   bool reading_ = true;
