@@ -45,6 +45,9 @@ int runInTerminal(const HostOptions& options) {
   const int handed = handBack(session, keys, options.handBack, report);
   session.restoreModes();
   if (!report.empty()) fputs(report.c_str(), stderr);
+  // A signal that came while the keys went in ends the program as it would
+  // have before, now that the terminal is the user's again.
+  if (const int signo = session.terminatingSignal(); signo != 0) session.dieOf(signo);
   return handed != 0 ? handed : result.exitStatus;
 }
 

@@ -220,6 +220,7 @@ void TerminalSession::leaveScreen(const std::string& exitLines) {
 
 TerminalSession::HandedBack TerminalSession::handBack(const std::string& bytes) {
   if (bytes.empty()) return HandedBack::kHanded;
+  if (state_.pending.terminate != 0) return HandedBack::kSignalled;
   // The user's own input translations (CR to LF for Enter, say) apply as if
   // the keys were typed now; signals, line editing, flow control and echo do
   // not.

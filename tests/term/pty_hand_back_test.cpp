@@ -21,6 +21,7 @@
 #include "e2e/input_recorder.h"
 #include "hex_bytes.h"
 #include "pty_terminal.h"
+#include "term/hand_back.h"
 #include "term/terminal_session.h"
 
 namespace ta::term {
@@ -288,6 +289,20 @@ TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
             }),
             0)
       << "input from the terminal was there before the first key";
+  EXPECT_EQ(
+      inChildSession([](TerminalSession& session) {
+        if (session.handBack("ab") != Handed::kHanded) return 1;
+        raise(SIGTERM);  // the session's handler takes it
+        if (session.handBack("c") != Handed::kSignalled) return 2;
+        if (session.terminatingSignal() != SIGTERM) return 3;
+        std::string report;
+        if (handBack(session, {{'c', 46}, {'d', 32}}, {}, report) != 1) return 4;
+        if (report != "typeahead: a signal ended the program; these keys were not handed on:\ncd\n")
+          return 5;
+        return queueHolds(2) ? 0 : 6;
+      }),
+      0)
+      << "a signal that ends the program came between two keys";
 }
 
 // A key no terminal sends (Ctrl-Tab, stored 00 94) stops the hand-back too:

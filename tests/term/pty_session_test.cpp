@@ -83,22 +83,37 @@ TEST(PtySession, LegacyTerminalGetsNoKittyFlagsAndALoneEscIsEsc) {
 }
 
 // Every signal whose default ends a process: the terminal comes back first,
-// and the program dies of that same signal, as the shell expects.
+// and the program dies of that same signal, as the shell expects; while it
+// runs, and at its end, after F2, while it waits for the answers a slow
+// terminal still owes before it hands the keys on.
 TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
   const int signals[] = {SIGTERM, SIGHUP,   SIGINT,       SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                          SIGPOLL, SIGPROF,  SIGVTALRM,    SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT,
                          SIGPIPE, SIGTRAP,  SIGSYS,       SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
                          SIGILL,  SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
-  for (int signo : signals) {
-    PtyTerminal term({82, 27, true});
-    ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-    ASSERT_TRUE(ready(term)) << term.screenText();
-    kill(term.pid(), signo);
-    const int status = term.waitForExit();
-    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signo << ": status " << status;
-    EXPECT_EQ(WTERMSIG(status), signo);
-    expectRestored(term.output(), true);
-  }
+  for (bool handingBack : {false, true})
+    for (int signo : signals) {
+      SCOPED_TRACE(handingBack ? "during F2's hand-back" : "while running");
+      PtyTerminal::Options options{82, 27, true};
+      if (handingBack) options.lateAnswersMs = 600'000;  // never, within the test
+      PtyTerminal term(options);
+      ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+      if (handingBack) {
+        ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+        term.type("ab\x1bOQ");  // F2, as a terminal sends it before any reporting is on
+        ASSERT_TRUE(term.waitFor([&] {
+          return term.screenText().find("Executing Keyboard Buffer...") != std::string::npos &&
+                 term.programAsleep();
+        })) << term.screenText();
+      } else {
+        ASSERT_TRUE(ready(term)) << term.screenText();
+      }
+      kill(term.pid(), signo);
+      const int status = term.waitForExit();
+      ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signo << ": status " << status;
+      EXPECT_EQ(WTERMSIG(status), signo);
+      expectRestored(term.output(), !handingBack);
+    }
 }
 
 int count(const std::string& out, const std::string& what) {
