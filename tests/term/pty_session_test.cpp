@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <string>
@@ -124,19 +125,34 @@ int count(const std::string& out, const std::string& what) {
 
 // A SIGCONT that no SIGTSTP came before (after SIGSTOP, or a stray one)
 // turns nothing on twice: every push has its pop, every switch to the
-// alternate screen its way back.
+// alternate screen its way back. Where a shell set its own modes meanwhile
+// (line mode, echo), the program's are set again.
 TEST(PtySession, ContinuedWithoutAStopTurnsNothingOnTwice) {
   struct Case {
     const char* what;
     bool stopFirst;
+    bool shellModes;
   };
-  for (const Case& c : {Case{"SIGSTOP, SIGCONT", true}, Case{"a stray SIGCONT", false}}) {
+  const Case cases[] = {
+      {"SIGSTOP, SIGCONT", true, false},
+      {"a stray SIGCONT", false, false},
+      {"SIGSTOP, a shell's modes, SIGCONT", true, true},
+      {"a shell's modes, a stray SIGCONT", false, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PtyTerminal term({80, 25, true});
     ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
     ASSERT_TRUE(ready(term)) << term.screenText();
     if (c.stopFirst) kill(term.pid(), SIGSTOP);
+    if (c.shellModes) {
+      term.setModes(term.modesBefore());
+      ASSERT_TRUE(term.modes().c_lflag & ICANON);
+    }
     kill(term.pid(), SIGCONT);
+    // Raw again: a key arrives on its own, not once a line is ended.
+    ASSERT_TRUE(term.waitFor([&] { return !(term.modes().c_lflag & (ICANON | ECHO)); }))
+        << "the program's modes not set again";
     term.type("a");
     ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
     term.type("\x1b[13~");  // F3

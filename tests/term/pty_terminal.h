@@ -77,6 +77,11 @@ class PtyTerminal {
   int unreadOutput() const { return process_.unreadOutput(); }
   // Whether the program is asleep (waiting, in poll or a read or write).
   bool programAsleep() const { return process_.asleep(); }
+  // The terminal's modes now, as they were before the program started, and
+  // set from outside as a shell sets them.
+  termios modes() const { return process_.slaveModes(); }
+  const termios& modesBefore() const { return process_.initialModes(); }
+  void setModes(const termios& modes) { process_.setSlaveModes(modes); }
 
  private:
   void pump(int timeoutMs);
