@@ -326,27 +326,62 @@ TEST(HandBackCut, AKeyNoTerminalSendsIsListedWithTheRest) {
 
 // Keys typed behind a command key in the same write wait for it, as on a
 // PC; where it ends the program they follow the buffer's keys to the next
-// reader, F3's as well as F2's, so none is lost.
+// reader, F3's as well as F2's, so none is lost, through the PC's keyboard
+// as if typed live: with the locks and the Alt + pad entries. A command key
+// typed before a slow terminal has answered is a command all the same, and
+// the answers, which come while the program ends, are not keys.
 TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
+  enum Terminal { kLegacy, kKitty, kKittySlow };
   struct Case {
     const char* what;
+    Terminal terminal;
     std::string typed;
     std::string handed;
   };
+  // Caps Lock and Num Lock on: 1 + 64 + 128.
+  const std::string a = "\x1b[97;193u\x1b[97;193:3u";
+  const std::string pad1 = "\x1b[57400;193u\x1b[57400;193:3u";
+  const std::string pad2 = "\x1b[57401;193u\x1b[57401;193:3u";
+  // Alt down, pad 6 and pad 5 with Num Lock, Alt up.
+  const std::string altEntry =
+      "\x1b[57443;3u\x1b[57405;131u\x1b[57405;131:3u\x1b[57404;131u\x1b[57404;131:3u"
+      "\x1b[57443;129:3u";
   const Case cases[] = {
-      {"behind F2", "ab\x1bOQxy", "abxy"},
-      {"behind F3", "ab\x1bORxy", "xy"},
-      {"behind F1, and F2 behind them", "abc\x1bOPde\x1bOQ", "de"},
-      {"a command key behind F2 is a key like the others", "a\x1bOQb\x1bOP", "ab\x1bOP"},
+      {"behind F2", kLegacy, "ab\x1bOQxy", "abxy"},
+      {"behind F3", kLegacy, "ab\x1bORxy", "xy"},
+      {"behind F1, and F2 behind them", kLegacy, "abc\x1bOPde\x1bOQ", "de"},
+      {"a command key behind F2 is a key like the others", kLegacy, "a\x1bOQb\x1bOP", "ab\x1bOP"},
+      {"kitty: a, pad 1, pad 2 with Caps Lock and Num Lock, behind F2", kKitty,
+       "\x1b[Q" + a + pad1 + pad2, "A12"},
+      {"kitty: the same behind F3", kKitty, "\x1b[13~" + a + pad1 + pad2, "A12"},
+      {"kitty: an Alt + pad entry behind F2", kKitty, "z\x1b[Q" + altEntry, "zA"},
+      {"F2 before a slow terminal answered", kKittySlow, "ab\x1bOQ", "ab"},
+      {"F3 before a slow terminal answered", kKittySlow, "ab\x1bOR", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
-    PtyTerminal term({80, 25, false});
+    PtyTerminal::Options options{80, 25, c.terminal != kLegacy};
+    if (c.terminal == kKittySlow) options.lateAnswersMs = 600'000;  // when the test says
+    PtyTerminal term(options);
     ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
                                 scratch.path("read")));
-    ASSERT_TRUE(term.waitForReady()) << term.screenText();
-    term.type(c.typed);
+    if (c.terminal == kKittySlow) {
+      ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+      term.type(c.typed);
+      // The program has ended and is still on its screen: it waits for the
+      // answers. They come now.
+      ASSERT_TRUE(term.waitFor([&] {
+        const std::string screen = term.screenText();
+        return (screen.find("Executing Keyboard Buffer...") != std::string::npos ||
+                screen.find("Have a nice day!") != std::string::npos) &&
+               term.output().find("\x1b[?1049l") == std::string::npos;
+      })) << term.screenText();
+      term.releaseAnswers();
+    } else {
+      ASSERT_TRUE(term.waitForReady()) << term.screenText();
+      term.type(c.typed);
+    }
     endRecording(term);
     EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
     expectNormalScreen(term.output());

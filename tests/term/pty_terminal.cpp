@@ -114,6 +114,11 @@ void PtyTerminal::answer(const std::string& bytes) {
   lateAnswers_ += bytes;
 }
 
+void PtyTerminal::releaseAnswers() {
+  lateAnswersAt_ = nowMs();
+  typeLateAnswers();
+}
+
 void PtyTerminal::typeLateAnswers() {
   if (lateAnswers_.empty() || nowMs() < lateAnswersAt_) return;
   std::string due;

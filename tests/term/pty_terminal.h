@@ -29,8 +29,8 @@ class PtyTerminal {
     // no answer.
     const char* version = nullptr;
     // Every answer (those two and the device attributes) comes this long
-    // after the query, as from a terminal at the end of a slow link; 0 for
-    // at once.
+    // after the query, as from a terminal at the end of a slow link, or
+    // when the test says (releaseAnswers); 0 for at once.
     int lateAnswersMs = 0;
   };
 
@@ -50,6 +50,8 @@ class PtyTerminal {
   // The terminal stops reading the program's output, or starts again.
   void setReading(bool reading) { reading_ = reading; }
   void type(const std::string& bytes) { process_.type(bytes); }
+  // The answers a late terminal still holds, typed now.
+  void releaseAnswers();
   // Closes the terminal's side, as when a terminal window is closed.
   void hangUp() { process_.hangUp(); }
   // Reads the program's output until the condition holds, the program ends,
