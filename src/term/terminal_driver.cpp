@@ -178,11 +178,9 @@ void TerminalDriver::handleSignals() {
 }
 
 int TerminalDriver::heldWaitLeft() const {
-  if (input_.holdingAnswer()) {
-    const int dueLeft = probe_.dueLeft(clock_.nowMs());
-    if (dueLeft > 0) return dueLeft;
-  }
-  return input_.escapeWaitLeft();
+  const int escapeLeft = input_.escapeWaitLeft();
+  if (!input_.holdingAnswer()) return escapeLeft;
+  return std::max(escapeLeft, probe_.dueLeft(clock_.nowMs()));
 }
 
 int TerminalDriver::altEntryPauseLeft() const {
