@@ -96,6 +96,16 @@ bool BenchTerminal::pump(int timeoutMs) {
   return process_.pump(timeoutMs);
 }
 
+int BenchTerminal::waitForExit(int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!lateAnswer_.empty() && !process_.exited()) {
+    const int left = msLeft(deadline);
+    if (left == 0) return -1;
+    pump(left < 50 ? left : 50);
+  }
+  return process_.waitForExit(msLeft(deadline));
+}
+
 bool BenchTerminal::waitForDeviceAnswers(uint64_t answers, int timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (deviceAnswersGiven_ < answers) {

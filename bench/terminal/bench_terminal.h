@@ -86,8 +86,9 @@ class BenchTerminal {
   // its own output. Returns false if the program ended first.
   bool type(const std::string& bytes) { return process_.type(bytes); }
 
-  // Waits for the program to end; the wait status, or -1 on timeout.
-  int waitForExit(int timeoutMs) { return process_.waitForExit(timeoutMs); }
+  // Waits for the program to end, giving the answers still on their way
+  // meanwhile; the wait status, or -1 on timeout.
+  int waitForExit(int timeoutMs);
   bool exited() { return process_.exited(); }
 
   // The terminal's modes as the slave side has them now, and as they were
