@@ -148,11 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// A terminal whose answers come after the start's wait (a slow link) is
-// still given its best reporting, once they come; the keys typed before
-// then count, and the terminal is left as found.
+// Types the bytes, and waits for the program to count `count` keys.
+void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
+  term.type(bytes);
+  char text[64];
+  snprintf(text, sizeof text, "Buffer contains %2d characters", count);
+  ASSERT_TRUE(term.waitForText(text)) << term.screenText();
+}
+
+// A terminal whose answers come late (a slow link) is still given its best
+// reporting, once they come: the first frame does not wait for them, the
+// keys typed before then count, read as the terminal sent them, those after
+// the reporting is on are read the new way, and the terminal is left as
+// found.
 TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
-  for (Profile profile : {kKitty, kXterm}) {
+  struct Case {
+    Profile profile;
+    std::string key;     // a key whose bytes mean what the reporting says
+    const char* stored;  // what it stores once the reporting is on
+  };
+  const Case cases[] = {
+      {kKitty, "\x1b[97;65u\x1b[97;65:3u", " 65  30"},  // a with Caps Lock: A
+      {kXterm, "\x08", "127  14"},                      // BS: Ctrl-Backspace
+  };
+  for (Case c : cases) {
+    Profile& profile = c.profile;
     SCOPED_TRACE(profile.name);
     profile.options.lateAnswersMs = 500;
     PtyTerminal term(profile.options);
@@ -163,6 +183,9 @@ TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
     ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
     ASSERT_TRUE(term.waitFor([&] { return term.output().find(profile.on) != std::string::npos; }))
         << "never turned on";
+    ASSERT_TRUE(term.waitForReady()) << "the answer behind the reporting never came";
+    typeAndWait(term, c.key, 2);
+    EXPECT_NE(term.row(8).find(c.stored), std::string::npos) << term.row(8);
     term.type(profile.f3);
     ASSERT_NE(term.waitForExit(), -1) << term.screenText();
     expectLeftAsFound(term.output(), profile, 1);
@@ -181,14 +204,6 @@ TEST(LateAnswers, LookalikesTypedLaterChangeNothing) {
   term.type(kLegacy.f3);
   ASSERT_NE(term.waitForExit(), -1) << term.screenText();
   expectLeftAsFound(term.output(), kLegacy, 0);
-}
-
-// Types the bytes, and waits for the program to count `count` keys.
-void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
-  term.type(bytes);
-  char text[64];
-  snprintf(text, sizeof text, "Buffer contains %2d characters", count);
-  ASSERT_TRUE(term.waitForText(text)) << term.screenText();
 }
 
 // With releases reported, Shift alone changes only the shift state, and the
