@@ -175,9 +175,10 @@ class Survey:
             keys = self.b.js(f'surveyKeys.slice({mark})')
         except headed.BrowserFault:
             return Result((), '-', 'the page was closed')
-        if state == 'marked':
-            first_marker = next(i for i, (t, c) in enumerate(keys) if c == MARKER_CODE)
-            keys = keys[:first_marker]
+        # What the page saw of the press ends at the marker, also where the
+        # page lost the keyboard only after the marker went down.
+        first_marker = next((i for i, (t, c) in enumerate(keys) if c == MARKER_CODE), len(keys))
+        keys = keys[:first_marker]
         downs = [code for kind, code in keys if kind == 'keydown']
         return Result(queued_since(before, after), ','.join(downs) or '-',
                       None if state == 'marked' else 'the page lost the keyboard')
