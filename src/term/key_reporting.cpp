@@ -12,7 +12,13 @@ constexpr KeyReportingModes kKitty = {"\x1b[>15u", "\x1b[<u"};
 // keypad; back in the other order, modifyOtherKeys to the resource value.
 constexpr KeyReportingModes kXterm = {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
                                       "\x1b>\x1b[>4m\x1b[?1036r"};
+// modifyOtherKeys level 2 and metaSendsEscape, saved first; back in the
+// other order.
+constexpr KeyReportingModes kMlterm = {"\x1b[>4;2m\x1b[?1036s\x1b[?1036h", "\x1b[?1036r\x1b[>4m"};
 constexpr KeyReportingModes kNone = {"", ""};
+
+// mlterm answers no XTVERSION, but its device attributes are its own.
+constexpr char kMltermAttributes[] = "63;1;2;3;4;6;7;15;18;22;29";
 
 bool startsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -26,17 +32,23 @@ KeyReportingModes modesFor(KeyReporting reporting) {
       return kKitty;
     case KeyReporting::kXterm:
       return kXterm;
+    case KeyReporting::kMlterm:
+      return kMlterm;
+    case KeyReporting::kKonsole:
     case KeyReporting::kDefault:
       break;
   }
   return kNone;
 }
 
-KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version) {
+KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version,
+                                const std::string& attributes) {
   if (kittyAnswered) return KeyReporting::kKitty;
-  // xterm names itself XTerm(patch); a terminal running inside it (tmux,
-  // say) answers for itself.
+  // xterm names itself XTerm(patch), Konsole "Konsole 22.12.3"; a terminal
+  // running inside one (tmux, say) answers for itself.
   if (startsWith(version, "XTerm(")) return KeyReporting::kXterm;
+  if (startsWith(version, "Konsole ")) return KeyReporting::kKonsole;
+  if (version.empty() && attributes == kMltermAttributes) return KeyReporting::kMlterm;
   return KeyReporting::kDefault;
 }
 

@@ -47,7 +47,7 @@ class Meaning {
         csi();
         return;
       case Kind::kSs3: {
-        PcKey key = lookUp(ss3LetterKeys(), t_.byte);
+        PcKey key = ss3Key();
         key.modifiers |=
             (t_.present[0][0] ? modifiersFromParameter(t_.values[0][0]) : 0) | (t_.alt ? kAlt : 0);
         emitKey(key);
@@ -83,8 +83,17 @@ class Meaning {
     emitKey(keyForAscii(b));
   }
 
+  // SS3 by its letter: the pad's Enter is Shift-Enter from Konsole, which
+  // sends CR for its pad's Enter; rxvt's Ctrl with the cursor keys.
+  PcKey ss3Key() const {
+    if (t_.byte == 'M' && mode_.ss3EnterIsShiftEnter && !t_.present[0][0])
+      return PcKey{MakeCode::Enter, kShift};
+    const PcKey key = lookUp(ss3LetterKeys(), t_.byte);
+    return key.exists() ? key : lookUp(rxvtSs3LetterKeys(), t_.byte);
+  }
+
   // By the final byte: the answers (private ?), the kitty protocol's codes
-  // (u), the numbered keys (~), the lettered ones.
+  // (u), the numbered keys (~ and rxvt's $ ^ @), the lettered ones.
   void csi() {
     const uint8_t final = t_.byte;
     if (t_.privateMarker == '?') {
@@ -117,6 +126,12 @@ class Meaning {
       emitKeyEvent(key, mods, event, locks);
       return;
     }
+    if (const uint8_t held = rxvtTildeModifiers(final); held != 0 && t_.present[0][0]) {
+      PcKey key = lookUp(tildeKeys(), t_.values[0][0]);
+      key.modifiers |= held | (t_.alt ? kAlt : 0);
+      emitKey(key);
+      return;
+    }
     const PcKey editing = stEditingKey(final, t_.param(0, 0, 0));
     if (editing.exists() && !t_.present[1][0]) {
       emitKey(editing);
@@ -131,6 +146,10 @@ class Meaning {
       return;
     }
     if (bare && final == 'R') return;  // kitty's F3 is CSI 13 ~
+    if (const PcKey rxvt = lookUp(rxvtCsiLetterKeys(), final); bare && rxvt.exists()) {
+      emitKey(PcKey{rxvt.makeCode, static_cast<uint8_t>(rxvt.modifiers | mods), rxvt.grey});
+      return;
+    }
     emitKeyEvent(lookUp(csiLetterKeys(), final), mods, event, locks);
   }
 
@@ -211,6 +230,12 @@ class Meaning {
   }
 
   void emitCodePoint(uint32_t codePoint, uint8_t modifiers) {
+    // Named by its code, Backspace is 8 in mlterm's modifyOtherKeys, where
+    // Ctrl-H is h with Ctrl, as everywhere.
+    if (codePoint == 0x08) {
+      emitKey(PcKey{MakeCode::Backspace, modifiers});
+      return;
+    }
     if (codePoint < 0x80) {
       // A character named with its modifiers: one that needs Shift, named
       // without it, is on a key that types it unshifted.

@@ -18,16 +18,20 @@ struct KeyReadingMode {
   // too, and CSI P, Q and S are F1, F2 and F4 (elsewhere CSI P is a Delete
   // key, and the others no key at all).
   bool kitty = false;
-  // xterm's modifyOtherKeys: Ctrl-H comes as a sequence of its own, so a
-  // bare BS is Ctrl-Backspace.
+  // xterm's modifyOtherKeys (mlterm's too): Ctrl-H comes as a sequence of
+  // its own, so a bare BS is Ctrl-Backspace.
   bool otherKeysModified = false;
   // Bytes typed while the terminal was still in line mode had CR turned
   // into LF on the way in, so there LF means Enter.
   bool lineFeedIsEnter = false;
+  // Konsole sends Shift-Enter as SS3 M, which is the pad's Enter elsewhere
+  // (Konsole's own sends CR).
+  bool ss3EnterIsShiftEnter = false;
 
   void setReporting(KeyReporting reporting) {
     kitty = reporting == KeyReporting::kKitty;
-    otherKeysModified = reporting == KeyReporting::kXterm;
+    otherKeysModified = reporting == KeyReporting::kXterm || reporting == KeyReporting::kMlterm;
+    ss3EnterIsShiftEnter = reporting == KeyReporting::kKonsole;
   }
 };
 

@@ -99,7 +99,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
-        if (probe_.take(e, input_.reader().terminalVersion(), clock_.nowMs()))
+        if (probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()))
           turnOnKeyReporting(probe_.reporting());
         break;
     }

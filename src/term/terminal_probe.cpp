@@ -19,18 +19,23 @@ void TerminalProbe::ask(TerminalSession& session, int64_t now) {
   listening_ = true;
 }
 
-bool TerminalProbe::take(const InputEvent& answer, const std::string& version, int64_t now) {
+bool TerminalProbe::take(const InputEvent& answer, const std::string& text, int64_t now) {
+  if (listening_ && now - asked_ > kLateAnswerMs) listening_ = false;
   if (answer.kind == InputEvent::Kind::kDeviceAnswer) {
+    const bool counts = listening_;
     deviceAnswered_ = true;
     listening_ = false;  // a terminal answers in order: this came last
-    return false;
+    // Some terminals are known by their attributes alone.
+    if (!counts) return false;
+    attributes_ = text;
+    if (!waitOver_ || reporting_ != KeyReporting::kDefault) return false;
+    return choose();
   }
-  if (listening_ && now - asked_ > kLateAnswerMs) listening_ = false;
   if (!listening_) return false;
   if (answer.kind == InputEvent::Kind::kKittyAnswer)
     kittyAnswered_ = true;
   else
-    version_ = version;
+    version_ = text;
   if (!waitOver_ || reporting_ != KeyReporting::kDefault) return false;
   return choose();
 }
@@ -41,7 +46,7 @@ bool TerminalProbe::waitOver() {
 }
 
 bool TerminalProbe::choose() {
-  reporting_ = chooseKeyReporting(kittyAnswered_, version_);
+  reporting_ = chooseKeyReporting(kittyAnswered_, version_, attributes_);
   return reporting_ != KeyReporting::kDefault;
 }
 

@@ -22,9 +22,10 @@ class TerminalProbe {
   // Sends the questions; from `now` on their answers are due.
   void ask(TerminalSession& session, int64_t now);
   // One of the terminal's answers (kKittyAnswer, kVersionAnswer,
-  // kDeviceAnswer), with the version the reader has, at `now`. True when it
-  // makes a better key reporting due: reporting() says which.
-  bool take(const InputEvent& answer, const std::string& version, int64_t now);
+  // kDeviceAnswer), with the text the reader has for it (the version, the
+  // device attributes), at `now`. True when it makes a better key
+  // reporting due: reporting() says which.
+  bool take(const InputEvent& answer, const std::string& text, int64_t now);
   // The start has waited for the answers as long as it does. True when the
   // answers so far make a better key reporting due.
   bool waitOver();
@@ -41,6 +42,7 @@ class TerminalProbe {
   bool deviceAnswered_ = false;
   bool kittyAnswered_ = false;
   std::string version_;
+  std::string attributes_;
   KeyReporting reporting_ = KeyReporting::kDefault;
 };
 

@@ -36,6 +36,16 @@ const Profile kXterm{"xterm",
                      "\x1bOQ",
                      "\x1bOR"};
 const Profile kKitty{"kitty", {80, 25, true}, "\x1b[>15u", "\x1b[<u", "\x1b[Q", "\x1b[13~"};
+// mlterm is known by its device attributes alone; Konsole, known by its
+// name, is asked for nothing.
+const Profile kMlterm{"mlterm",
+                      {80, 25, false, nullptr, nullptr, "63;1;2;3;4;6;7;15;18;22;29"},
+                      "\x1b[>4;2m\x1b[?1036s\x1b[?1036h",
+                      "\x1b[?1036r\x1b[>4m",
+                      "\x1bOQ",
+                      "\x1bOR"};
+const Profile kKonsole{
+    "konsole", {80, 25, false, nullptr, "Konsole 22.12.3", "62;1;4"}, "", "", "\x1bOQ", "\x1bOR"};
 
 // Sequences that turn some terminal's reporting on or off: none may reach a
 // terminal that was not asked for it.
@@ -139,7 +149,7 @@ TEST_P(LeftAsFound, OnEveryWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, LeftAsFound,
-    ::testing::Combine(::testing::Values(kLegacy, kXterm, kKitty),
+    ::testing::Combine(::testing::Values(kLegacy, kXterm, kKitty, kMlterm, kKonsole),
                        ::testing::Values(WayOut{"F2", Way::kF2}, WayOut{"F3", Way::kF3},
                                          WayOut{"SIGTERM", Way::kSigterm},
                                          WayOut{"SIGHUP", Way::kSighup},
@@ -152,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 // still given its best reporting, once they come; the keys typed before
 // then count, and the terminal is left as found.
 TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
-  for (Profile profile : {kKitty, kXterm}) {
+  for (Profile profile : {kKitty, kXterm, kMlterm}) {
     SCOPED_TRACE(profile.name);
     profile.options.lateAnswersMs = 500;
     PtyTerminal term(profile.options);

@@ -93,7 +93,12 @@ void PtyTerminal::answerQueries() {
   }
 }
 
-void PtyTerminal::answer(const std::string& bytes) {
+void PtyTerminal::answer(const std::string& given) {
+  // libvterm's device attributes, or those of the terminal played.
+  const bool attributes = given.rfind("\x1b[?", 0) == 0 && given.back() == 'c';  // never empty
+  const std::string bytes = attributes && options_.deviceAttributes != nullptr
+                                ? std::string("\x1b[?") + options_.deviceAttributes + "c"
+                                : given;
   if (options_.lateAnswersMs <= 0) {
     process_.reply(bytes);
     return;

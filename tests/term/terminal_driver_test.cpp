@@ -88,6 +88,42 @@ TEST_F(DriverOnASocket, TheAnswersChooseTheKeyReportingAndLookalikesAreNone) {
   EXPECT_EQ(queued(pc_), "0/59");
 }
 
+// Each terminal's answers, what they turn on, and what SS3 M means then:
+// Shift-Enter from Konsole, which sends CR for its pad's Enter; elsewhere
+// the pad's Enter.
+TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) {
+  struct Case {
+    const char* terminal;
+    const char* answers;
+    const char* turnedOn;
+    const char* ss3Enter;
+  };
+  const Case cases[] = {
+      {"Konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c", "", "13/28"},
+      {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "\x1b[>4;2m\x1b[?1036s\x1b[?1036h", "13/224"},
+      {"rxvt-unicode", "\x1b[?1;2c", "", "13/224"},
+      {"VTE", "\x1b[?65;1;9c", "", "13/224"},
+      {"st, alacritty", "\x1b[?6c", "", "13/224"},
+      // Another terminal's attributes that start like mlterm's.
+      {"mlterm's list and more", "\x1b[?63;1;2;3;4;6;7;15;18;22;29;52c", "", "13/224"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    test::SocketTerminal terminal;
+    TerminalSession session(terminal.programSide());
+    session.begin();
+    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SimulatedPc pc;
+    terminal.written();
+    terminal.type(c.answers);
+    driver.probeTerminal(pc, 60'000);
+    EXPECT_EQ(terminal.written(), std::string(kQueries) + c.turnedOn);
+    terminal.type("\x1bOM");
+    driver.atStep(pc, 256);
+    EXPECT_EQ(queued(pc), c.ss3Enter);
+  }
+}
+
 TEST_F(DriverOnASocket, AnswersAfterTheStartsWaitStillCountUntilTheyAreTooLate) {
   struct Case {
     const char* what;

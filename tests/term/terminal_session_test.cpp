@@ -26,7 +26,8 @@ struct Reporting {
 };
 const Reporting kReportings[] = {{"legacy", KeyReporting::kDefault},
                                  {"xterm", KeyReporting::kXterm},
-                                 {"kitty", KeyReporting::kKitty}};
+                                 {"kitty", KeyReporting::kKitty},
+                                 {"mlterm", KeyReporting::kMlterm}};
 
 TEST(TerminalSession, EndsWithExactlyTheUndoingOfWhatWasTurnedOn) {
   for (const Reporting& r : kReportings) {
