@@ -69,6 +69,13 @@ class Meaning {
   void byte() {
     const uint8_t b = t_.byte;
     if (t_.alt) {
+      // Under modifyOtherKeys Alt with a key of the main block comes as a
+      // sequence; ESC before - or / is the pad's key (mlterm's, whose pad
+      // has no sequences of its own).
+      if (mode_.otherKeysModified && (b == '-' || b == '/')) {
+        emitKey(b == '-' ? PcKey{MakeCode::PadMinus, kAlt} : PcKey{MakeCode::Slash, kAlt, true});
+        return;
+      }
       emitKey(keyForAltAscii(b));
       return;
     }

@@ -490,6 +490,9 @@ TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
       {"mlterm's Ctrl-H", R::kMlterm, "\x1b[104;5u", "8/35"},
       {"BS under mlterm's modifyOtherKeys is Ctrl-Backspace", R::kMlterm, "\x08", "127/14"},
       {"mlterm's Shift+Insert is the pad's", R::kMlterm, "\x1b[2;2~", "48/82"},
+      {"Alt with the pad's minus under modifyOtherKeys", R::kMlterm, "\x1b-", "240/74"},
+      {"Alt with the pad's slash under modifyOtherKeys", R::kMlterm, "\x1b/", "0/164"},
+      {"Alt-minus elsewhere", R::kDefault, "\x1b-", "0/130"},
   };
   for (const ModeCase& c : cases) EXPECT_EQ(storedFor(c.bytes, c.reporting), c.stored) << c.what;
 }
