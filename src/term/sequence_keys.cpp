@@ -144,15 +144,15 @@ class Meaning {
       emitKey(editing);
       return;
     }
-    // Without parameters CSI P, Q and S are F1, F2 and F4 only in the kitty
-    // protocol; st sends CSI P for its Delete keys, and nobody a key as CSI
-    // Q, R or S (an answer to a cursor position request has both parameters).
+    // Without parameters CSI P, Q, R and S are F1-F4 only in the kitty
+    // protocol (kitty 0.26 sends F3 so, though its protocol names CSI 13 ~
+    // too); st sends CSI P for its Delete keys, and nobody a key as CSI Q,
+    // R or S (an answer to a cursor position request has both parameters).
     const bool bare = !t_.present[0][0] && !t_.present[1][0];
     if (bare && !mode_.kitty && (final == 'P' || final == 'Q' || final == 'R' || final == 'S')) {
       if (final == 'P') emitKeyEvent(PcKey{MakeCode::Del, 0, true}, mods, event, locks);
       return;
     }
-    if (bare && final == 'R') return;  // kitty's F3 is CSI 13 ~
     if (const PcKey rxvt = lookUp(rxvtCsiLetterKeys(), final); bare && rxvt.exists()) {
       emitKey(PcKey{rxvt.makeCode, static_cast<uint8_t>(rxvt.modifiers | mods), rxvt.grey});
       return;

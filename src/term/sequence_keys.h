@@ -15,8 +15,8 @@ namespace ta::term {
 // How the terminal reports keys now, which decides what some bytes mean.
 struct KeyReadingMode {
   // The kitty keyboard protocol with its event types: key releases come
-  // too, and CSI P, Q and S are F1, F2 and F4 (elsewhere CSI P is a Delete
-  // key, and the others no key at all).
+  // too, and CSI P, Q, R and S are F1-F4 (elsewhere CSI P is a Delete key,
+  // and the others no key at all).
   bool kitty = false;
   // xterm's modifyOtherKeys (mlterm's too): Ctrl-H comes as a sequence of
   // its own, so a bare BS is Ctrl-Backspace.

@@ -41,8 +41,8 @@ bool isCommandNumber(int n) {
 }
 
 // Every form a terminal sends F1-F4 in, with and without modifiers, Alt as
-// a prefix included. The bare CSI P, Q and S only where the kitty protocol
-// is on; kitty's F3 is CSI 13 ~.
+// a prefix included. The bare CSI P, Q, R and S only where the kitty
+// protocol is on.
 std::vector<std::string> functionKeyForms(KeyReporting reporting) {
   std::vector<std::string> forms;
   for (char f : {'P', 'Q', 'R', 'S'}) {
@@ -51,7 +51,7 @@ std::vector<std::string> functionKeyForms(KeyReporting reporting) {
       forms.push_back(kEsc + "O" + std::to_string(m) + f);
       forms.push_back(kCsi + "1;" + std::to_string(m) + f);
     }
-    if (reporting == KeyReporting::kKitty && f != 'R') {
+    if (reporting == KeyReporting::kKitty) {
       forms.push_back(kCsi + f);
       forms.push_back(kCsi + "1;1:2" + f);  // a repeat
     }
@@ -95,7 +95,7 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
     if (f != 'u' && f != '~' && f != '[') {
       if (!functionKey) {
         withModifiers(kCsi, final);
-      } else if (reporting != KeyReporting::kKitty || f == 'R') {
+      } else if (reporting != KeyReporting::kKitty) {
         forms.push_back(kCsi + final);  // bare: st's Delete, or nothing
       }
       if (!functionKey) forms.push_back(kEsc + "O" + final);
