@@ -17,8 +17,10 @@ constexpr KeyReportingModes kXterm = {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
 constexpr KeyReportingModes kMlterm = {"\x1b[>4;2m\x1b[?1036s\x1b[?1036h", "\x1b[?1036r\x1b[>4m"};
 constexpr KeyReportingModes kNone = {"", ""};
 
-// mlterm answers no XTVERSION, but its device attributes are its own.
+// mlterm and VTE answer no XTVERSION, but their device attributes are
+// their own.
 constexpr char kMltermAttributes[] = "63;1;2;3;4;6;7;15;18;22;29";
+constexpr char kVteAttributes[] = "65;1;9";
 
 bool startsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -35,6 +37,7 @@ KeyReportingModes modesFor(KeyReporting reporting) {
     case KeyReporting::kMlterm:
       return kMlterm;
     case KeyReporting::kKonsole:
+    case KeyReporting::kVte:
     case KeyReporting::kDefault:
       break;
   }
@@ -49,6 +52,7 @@ KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version,
   if (startsWith(version, "XTerm(")) return KeyReporting::kXterm;
   if (startsWith(version, "Konsole ")) return KeyReporting::kKonsole;
   if (version.empty() && attributes == kMltermAttributes) return KeyReporting::kMlterm;
+  if (version.empty() && attributes == kVteAttributes) return KeyReporting::kVte;
   return KeyReporting::kDefault;
 }
 

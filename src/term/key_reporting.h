@@ -5,7 +5,8 @@
 // numeric pad's keys included; xterm tells keys apart with modifyOtherKeys,
 // Alt with metaSendsEscape and the pad with its application mode; mlterm
 // with the first two (its application keypad sends what no key reader
-// could read). Konsole gets nothing, but is known by its one key of its own.
+// could read). Konsole and VTE get nothing, but are known by the keys they
+// send or keep as no other terminal does.
 // Others (st, for one, whose application keypad turns the pad's cursor keys
 // into digits, and which reads modifyOtherKeys as underline and faint) are
 // left as they are.
@@ -15,7 +16,7 @@
 
 namespace ta::term {
 
-enum class KeyReporting : unsigned char { kDefault, kXterm, kKitty, kKonsole, kMlterm };
+enum class KeyReporting : unsigned char { kDefault, kXterm, kKitty, kKonsole, kMlterm, kVte };
 
 struct KeyReportingModes {
   const char* on;

@@ -130,6 +130,11 @@ class Meaning {
           (key.makeCode == MakeCode::Ins || key.makeCode == MakeCode::PgUp ||
            key.makeCode == MakeCode::PgDn))
         key.grey = false;
+      // VTE's terminals keep Ctrl with the grey Page Up and Page Down for
+      // their tabs: with Ctrl they come from the pad.
+      if (mode_.vte && mods == kCtrl &&
+          (key.makeCode == MakeCode::PgUp || key.makeCode == MakeCode::PgDn))
+        key.grey = false;
       emitKeyEvent(key, mods, event, locks);
       return;
     }

@@ -27,11 +27,15 @@ struct KeyReadingMode {
   // Konsole sends Shift-Enter as SS3 M, which is the pad's Enter elsewhere
   // (Konsole's own sends CR).
   bool ss3EnterIsShiftEnter = false;
+  // A VTE terminal (GNOME Terminal, xfce4-terminal, lxterminal) keeps Ctrl
+  // with the grey Page Up and Page Down for its tabs.
+  bool vte = false;
 
   void setReporting(KeyReporting reporting) {
     kitty = reporting == KeyReporting::kKitty;
     otherKeysModified = reporting == KeyReporting::kXterm || reporting == KeyReporting::kMlterm;
     ss3EnterIsShiftEnter = reporting == KeyReporting::kKonsole;
+    vte = reporting == KeyReporting::kVte;
   }
 };
 

@@ -121,8 +121,8 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
   return forms;
 }
 
-const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm, KeyReporting::kKitty,
-                               KeyReporting::kKonsole, KeyReporting::kMlterm};
+const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm,  KeyReporting::kKitty,
+                               KeyReporting::kKonsole, KeyReporting::kMlterm, KeyReporting::kVte};
 
 const char* nameOf(KeyReporting reporting) {
   switch (reporting) {
@@ -134,6 +134,8 @@ const char* nameOf(KeyReporting reporting) {
       return "konsole";
     case KeyReporting::kMlterm:
       return "mlterm";
+    case KeyReporting::kVte:
+      return "vte";
     case KeyReporting::kDefault:
       break;
   }
@@ -163,9 +165,8 @@ TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
   for (const Terminal& t :
        {Terminal{"xterm", KeyReporting::kXterm}, Terminal{"kitty", KeyReporting::kKitty},
         Terminal{"st", KeyReporting::kDefault}, Terminal{"urxvt", KeyReporting::kDefault},
-        Terminal{"lxterminal", KeyReporting::kDefault},
-        Terminal{"alacritty", KeyReporting::kDefault}, Terminal{"konsole", KeyReporting::kKonsole},
-        Terminal{"mlterm", KeyReporting::kMlterm}}) {
+        Terminal{"lxterminal", KeyReporting::kVte}, Terminal{"alacritty", KeyReporting::kDefault},
+        Terminal{"konsole", KeyReporting::kKonsole}, Terminal{"mlterm", KeyReporting::kMlterm}}) {
     std::ifstream in(std::string(TA_SURVEY_DIR) + "/sent_" + t.name + ".tsv");
     ASSERT_TRUE(in) << t.name;
     std::string line;

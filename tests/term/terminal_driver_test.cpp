@@ -88,24 +88,30 @@ TEST_F(DriverOnASocket, TheAnswersChooseTheKeyReportingAndLookalikesAreNone) {
   EXPECT_EQ(queued(pc_), "0/59");
 }
 
-// Each terminal's answers, what they turn on, and what SS3 M means then:
-// Shift-Enter from Konsole, which sends CR for its pad's Enter; elsewhere
-// the pad's Enter.
+// Each terminal's answers, what they turn on, and what three sequences
+// mean then: SS3 M (Shift-Enter from Konsole, which sends CR for its pad's
+// Enter; elsewhere the pad's Enter), Ctrl with Page Up (the pad's from VTE,
+// which keeps the grey one for its tabs), ESC - (Alt with the pad's minus
+// under mlterm's modifyOtherKeys, elsewhere Alt-minus).
 TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) {
   struct Case {
     const char* terminal;
     const char* answers;
     const char* turnedOn;
-    const char* ss3Enter;
+    const char* stored;
   };
   const Case cases[] = {
-      {"Konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c", "", "13/28"},
-      {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "\x1b[>4;2m\x1b[?1036s\x1b[?1036h", "13/224"},
-      {"rxvt-unicode", "\x1b[?1;2c", "", "13/224"},
-      {"VTE", "\x1b[?65;1;9c", "", "13/224"},
-      {"st, alacritty", "\x1b[?6c", "", "13/224"},
-      // Another terminal's attributes that start like mlterm's.
-      {"mlterm's list and more", "\x1b[?63;1;2;3;4;6;7;15;18;22;29;52c", "", "13/224"},
+      {"Konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c", "", "13/28 224/132 0/130"},
+      {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "\x1b[>4;2m\x1b[?1036s\x1b[?1036h",
+       "13/224 224/132 240/74"},
+      {"VTE", "\x1b[?65;1;9c", "", "13/224 0/132 0/130"},
+      {"rxvt-unicode", "\x1b[?1;2c", "", "13/224 224/132 0/130"},
+      {"st, alacritty", "\x1b[?6c", "", "13/224 224/132 0/130"},
+      // Attributes that start like mlterm's, and a VTE inside something that
+      // names itself.
+      {"mlterm's list and more", "\x1b[?63;1;2;3;4;6;7;15;18;22;29;52c", "",
+       "13/224 224/132 0/130"},
+      {"VTE's list and a name", "\x1bP>|tmux 3.3a\x1b\\\x1b[?65;1;9c", "", "13/224 224/132 0/130"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.terminal);
@@ -118,9 +124,9 @@ TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) 
     terminal.type(c.answers);
     driver.probeTerminal(pc, 60'000);
     EXPECT_EQ(terminal.written(), std::string(kQueries) + c.turnedOn);
-    terminal.type("\x1bOM");
+    terminal.type("\x1bOM\x1b[5;5~\x1b-");
     driver.atStep(pc, 256);
-    EXPECT_EQ(queued(pc), c.ss3Enter);
+    EXPECT_EQ(queued(pc), c.stored);
   }
 }
 

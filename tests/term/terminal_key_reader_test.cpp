@@ -494,6 +494,9 @@ TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
       {"Alt with the pad's minus under modifyOtherKeys", R::kMlterm, "\x1b-", "240/74"},
       {"Alt with the pad's slash under modifyOtherKeys", R::kMlterm, "\x1b/", "0/164"},
       {"Alt-minus elsewhere", R::kDefault, "\x1b-", "0/130"},
+      {"VTE's Ctrl+Page Up is the pad's", R::kVte, "\x1b[5;5~", "0/132"},
+      {"VTE's Ctrl+Page Down is the pad's", R::kVte, "\x1b[6;5~", "0/118"},
+      {"Ctrl+Page Up elsewhere is the grey key", R::kDefault, "\x1b[5;5~", "224/132"},
   };
   for (const ModeCase& c : cases) EXPECT_EQ(storedFor(c.bytes, c.reporting), c.stored) << c.what;
 }
