@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The key survey in real terminal emulators: every key press DOSBox's BIOS
 # was surveyed with (dosbox_reference.txt), made with real X key events in
-# xterm, kitty and st, each under its own Xvfb, and compared with what the
-# BIOS stores. The terminals run side by side; each prints its table of
-# differences and a summary line. About half a minute for all three.
+# xterm, kitty, st, rxvt-unicode, lxterminal (VTE), alacritty, Konsole and
+# mlterm, each under its own Xvfb, and compared with what the BIOS stores.
+# The terminals run side by side; each prints its table of differences and a
+# summary line. About a minute for all eight.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
-#            all|xterm|kitty|st [terminal_survey.py options...]
+#            [--no-install] all|TERMINAL... [terminal_survey.py options...]
+#   TERMINAL is one of xterm kitty st urxvt lxterminal alacritty konsole
+#   mlterm. The Debian packages of the terminals surveyed are installed
+#   where missing (scripts/install-packages), but with --no-install, which
+#   the test suite gives: there a missing terminal skips.
 #   BINARY defaults to build/ci/src/app/typeahead. DIR (default
 #   build/ci/survey) receives per terminal the output, the results
 #   (TERMINAL.tsv), the bytes the terminal sent with their times
@@ -25,23 +30,41 @@ root=$(cd "$here/../../.." && pwd)
 typeahead=$root/build/ci/src/app/typeahead
 out=$root/build/ci/survey
 update_sent=0
+install=1
 while [ $# -gt 0 ]; do
   case $1 in
     --typeahead) typeahead=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --update-sent) update_sent=1; shift ;;
+    --no-install) install=0; shift ;;
     *) break ;;
   esac
 done
 [ $# -ge 1 ] || { sed -n '2,/^set /p' "$0" | sed '$d'; exit 2; }
-which=$1
-shift
-case $which in
-  all) terminals=(xterm kitty st) ;;
-  xterm | kitty | st) terminals=("$which") ;;
-  *) echo "unknown terminal: $which" >&2; exit 2 ;;
-esac
+
+# Each terminal and its Debian package.
+declare -A package=([xterm]=xterm [kitty]=kitty [st]=stterm [urxvt]=rxvt-unicode
+                    [lxterminal]=lxterminal [alacritty]=alacritty [konsole]=konsole
+                    [mlterm]=mlterm)
+all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm)
+terminals=()
+while [ $# -gt 0 ] && [[ $1 != -* ]]; do
+  case $1 in
+    all) terminals+=("${all[@]}") ;;
+    *)
+      [ -n "${package[$1]:-}" ] || { echo "unknown terminal: $1" >&2; exit 2; }
+      terminals+=("$1")
+      ;;
+  esac
+  shift
+done
+[ ${#terminals[@]} -gt 0 ] || { echo "no terminal named" >&2; exit 2; }
 [ -x "$typeahead" ] || { echo "no typeahead at $typeahead (build it first)" >&2; exit 2; }
+if [ $install -eq 1 ]; then
+  packages=()
+  for terminal in "${terminals[@]}"; do packages+=("${package[$terminal]}"); done
+  "$root/scripts/install-packages" "${packages[@]}" || exit 1
+fi
 
 # Debian's pyte is installed for Debian's own Python, which need not be the
 # first python3 on PATH.
