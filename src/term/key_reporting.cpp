@@ -15,6 +15,11 @@ constexpr KeyReportingModes kXterm = {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
 // modifyOtherKeys level 2 and metaSendsEscape, saved first; back in the
 // other order.
 constexpr KeyReportingModes kMlterm = {"\x1b[>4;2m\x1b[?1036s\x1b[?1036h", "\x1b[?1036r\x1b[>4m"};
+// modifyOtherKeys (tmux sends its extended keys only to a pane that asks,
+// and has them from its own terminal with its extended-keys option on) and
+// the application keypad, in which it sends the pad's keys as the pad's;
+// back in the other order. tmux has no metaSendsEscape to ask for.
+constexpr KeyReportingModes kTmux = {"\x1b[>4;1m\x1b=", "\x1b>\x1b[>4m"};
 constexpr KeyReportingModes kNone = {"", ""};
 
 // mlterm and VTE answer no XTVERSION, but their device attributes are
@@ -34,6 +39,8 @@ KeyReportingModes modesFor(KeyReporting reporting) {
       return kKitty;
     case KeyReporting::kXterm:
       return kXterm;
+    case KeyReporting::kTmux:
+      return kTmux;
     case KeyReporting::kMlterm:
       return kMlterm;
     case KeyReporting::kKonsole:
@@ -50,6 +57,7 @@ KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version,
   // xterm names itself XTerm(patch), Konsole "Konsole 22.12.3"; a terminal
   // running inside one (tmux, say) answers for itself.
   if (startsWith(version, "XTerm(")) return KeyReporting::kXterm;
+  if (startsWith(version, "tmux ")) return KeyReporting::kTmux;
   if (startsWith(version, "Konsole ")) return KeyReporting::kKonsole;
   if (version.empty() && attributes == kMltermAttributes) return KeyReporting::kMlterm;
   if (version.empty() && attributes == kVteAttributes) return KeyReporting::kVte;

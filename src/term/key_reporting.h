@@ -5,18 +5,28 @@
 // numeric pad's keys included; xterm tells keys apart with modifyOtherKeys,
 // Alt with metaSendsEscape and the pad with its application mode; mlterm
 // with the first two (its application keypad sends what no key reader
-// could read). Konsole and VTE get nothing, but are known by the keys they
-// send or keep as no other terminal does.
-// Others (st, for one, whose application keypad turns the pad's cursor keys
-// into digits, and which reads modifyOtherKeys as underline and faint) are
-// left as they are.
+// could read); tmux has the application keypad and, with its extended-keys
+// option on, modifyOtherKeys. Konsole and VTE get nothing, but are known by
+// the keys they send or keep as no other terminal does. Others (st, for
+// one, whose application keypad turns the pad's cursor keys into digits,
+// and which reads modifyOtherKeys as underline and faint, and GNU screen,
+// which would pass the keypad on to the terminal it runs in) are left as
+// they are.
 #pragma once
 
 #include <string>
 
 namespace ta::term {
 
-enum class KeyReporting : unsigned char { kDefault, kXterm, kKitty, kKonsole, kMlterm, kVte };
+enum class KeyReporting : unsigned char {
+  kDefault,
+  kXterm,
+  kKitty,
+  kTmux,
+  kKonsole,
+  kMlterm,
+  kVte,
+};
 
 struct KeyReportingModes {
   const char* on;

@@ -124,17 +124,16 @@ class Meaning {
         return;
       }
       PcKey key = lookUp(tildeKeys(), number);
-      // xterm keeps Shift with the grey Insert, Page Up and Page Down for
-      // itself (paste, scroll): with Shift they come from the pad.
-      if (mode_.otherKeysModified && mods == kShift &&
-          (key.makeCode == MakeCode::Ins || key.makeCode == MakeCode::PgUp ||
-           key.makeCode == MakeCode::PgDn))
+      // Terminals keep Shift with the grey Insert for pasting (xterm, kitty
+      // and st do), through tmux or screen too, and some Shift with the grey
+      // Page Up and Page Down for scrolling: with Shift those come from the
+      // pad.
+      const bool paging = key.makeCode == MakeCode::PgUp || key.makeCode == MakeCode::PgDn;
+      if (mods == kShift && (key.makeCode == MakeCode::Ins || (paging && mode_.shiftPagingFromPad)))
         key.grey = false;
       // VTE's terminals keep Ctrl with the grey Page Up and Page Down for
       // their tabs: with Ctrl they come from the pad.
-      if (mode_.vte && mods == kCtrl &&
-          (key.makeCode == MakeCode::PgUp || key.makeCode == MakeCode::PgDn))
-        key.grey = false;
+      if (mode_.vte && mods == kCtrl && paging) key.grey = false;
       emitKeyEvent(key, mods, event, locks);
       return;
     }

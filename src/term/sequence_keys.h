@@ -19,8 +19,14 @@ struct KeyReadingMode {
   // and the others no key at all).
   bool kitty = false;
   // xterm's modifyOtherKeys (mlterm's too): Ctrl-H comes as a sequence of
-  // its own, so a bare BS is Ctrl-Backspace.
+  // its own, so a bare BS is Ctrl-Backspace. Not through tmux, which sends
+  // both as BS whatever it is asked for.
   bool otherKeysModified = false;
+  // The grey Shift+Page Up and Page Down scroll the terminal back and
+  // forth (xterm's, inside tmux too, and mlterm's; kitty sends the pad's
+  // and the grey ones alike there, and so does st), so they come from the
+  // pad.
+  bool shiftPagingFromPad = false;
   // Bytes typed while the terminal was still in line mode had CR turned
   // into LF on the way in, so there LF means Enter.
   bool lineFeedIsEnter = false;
@@ -34,6 +40,8 @@ struct KeyReadingMode {
   void setReporting(KeyReporting reporting) {
     kitty = reporting == KeyReporting::kKitty;
     otherKeysModified = reporting == KeyReporting::kXterm || reporting == KeyReporting::kMlterm;
+    shiftPagingFromPad = reporting == KeyReporting::kXterm || reporting == KeyReporting::kTmux ||
+                         reporting == KeyReporting::kMlterm;
     ss3EnterIsShiftEnter = reporting == KeyReporting::kKonsole;
     vte = reporting == KeyReporting::kVte;
   }

@@ -121,8 +121,9 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
   return forms;
 }
 
-const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm,  KeyReporting::kKitty,
-                               KeyReporting::kKonsole, KeyReporting::kMlterm, KeyReporting::kVte};
+const KeyReporting kModes[] = {
+    KeyReporting::kDefault, KeyReporting::kXterm,  KeyReporting::kKitty, KeyReporting::kTmux,
+    KeyReporting::kKonsole, KeyReporting::kMlterm, KeyReporting::kVte};
 
 const char* nameOf(KeyReporting reporting) {
   switch (reporting) {
@@ -130,6 +131,8 @@ const char* nameOf(KeyReporting reporting) {
       return "xterm";
     case KeyReporting::kKitty:
       return "kitty";
+    case KeyReporting::kTmux:
+      return "tmux";
     case KeyReporting::kKonsole:
       return "konsole";
     case KeyReporting::kMlterm:
@@ -155,8 +158,9 @@ TEST(CommandKeys, NothingElseTheDecoderKnowsIsOne) {
 }
 
 // What each terminal sent for the key survey's presses (none of them F1-F4),
-// in the mode the program puts it in. Regenerated with
-// tests/term/survey/run_survey.sh --update-sent all --all.
+// in the mode the program puts it in, alone and through tmux or screen.
+// Regenerated with tests/term/survey/run_survey.sh --update-sent all --all
+// (and kitty-tmux, st-tmux, xterm-screen in place of all).
 TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
   struct Terminal {
     const char* name;
@@ -166,7 +170,11 @@ TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
        {Terminal{"xterm", KeyReporting::kXterm}, Terminal{"kitty", KeyReporting::kKitty},
         Terminal{"st", KeyReporting::kDefault}, Terminal{"urxvt", KeyReporting::kDefault},
         Terminal{"lxterminal", KeyReporting::kVte}, Terminal{"alacritty", KeyReporting::kDefault},
-        Terminal{"konsole", KeyReporting::kKonsole}, Terminal{"mlterm", KeyReporting::kMlterm}}) {
+        Terminal{"konsole", KeyReporting::kKonsole}, Terminal{"mlterm", KeyReporting::kMlterm},
+        Terminal{"xterm-tmux", KeyReporting::kTmux},
+        Terminal{"xterm-tmux-extkeys", KeyReporting::kTmux},
+        Terminal{"kitty-tmux", KeyReporting::kTmux}, Terminal{"st-tmux", KeyReporting::kTmux},
+        Terminal{"xterm-screen", KeyReporting::kDefault}}) {
     std::ifstream in(std::string(TA_SURVEY_DIR) + "/sent_" + t.name + ".tsv");
     ASSERT_TRUE(in) << t.name;
     std::string line;

@@ -36,6 +36,9 @@ const Profile kXterm{"xterm",
                      "\x1bOQ",
                      "\x1bOR"};
 const Profile kKitty{"kitty", {80, 25, true}, "\x1b[>15u", "\x1b[<u", "\x1b[Q", "\x1b[13~"};
+const Profile kTmux{
+    "tmux",  {80, 25, false, nullptr, "tmux 3.3a"}, "\x1b[>4;1m\x1b=", "\x1b>\x1b[>4m", "\x1bOQ",
+    "\x1bOR"};
 // mlterm is known by its device attributes alone; Konsole, known by its
 // name, is asked for nothing.
 const Profile kMlterm{"mlterm",
@@ -149,7 +152,7 @@ TEST_P(LeftAsFound, OnEveryWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, LeftAsFound,
-    ::testing::Combine(::testing::Values(kLegacy, kXterm, kKitty, kMlterm, kKonsole),
+    ::testing::Combine(::testing::Values(kLegacy, kXterm, kKitty, kTmux, kMlterm, kKonsole),
                        ::testing::Values(WayOut{"F2", Way::kF2}, WayOut{"F3", Way::kF3},
                                          WayOut{"SIGTERM", Way::kSigterm},
                                          WayOut{"SIGHUP", Way::kSighup},
@@ -162,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 // still given its best reporting, once they come; the keys typed before
 // then count, and the terminal is left as found.
 TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
-  for (Profile profile : {kKitty, kXterm, kMlterm}) {
+  for (Profile profile : {kKitty, kXterm, kTmux, kMlterm}) {
     SCOPED_TRACE(profile.name);
     profile.options.lateAnswersMs = 500;
     PtyTerminal term(profile.options);

@@ -107,11 +107,12 @@ TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) 
       {"VTE", "\x1b[?65;1;9c", "", "13/224 0/132 0/130"},
       {"rxvt-unicode", "\x1b[?1;2c", "", "13/224 224/132 0/130"},
       {"st, alacritty", "\x1b[?6c", "", "13/224 224/132 0/130"},
-      // Attributes that start like mlterm's, and a VTE inside something that
-      // names itself.
+      // Attributes that start like mlterm's, and VTE's given by something
+      // that names itself.
       {"mlterm's list and more", "\x1b[?63;1;2;3;4;6;7;15;18;22;29;52c", "",
        "13/224 224/132 0/130"},
-      {"VTE's list and a name", "\x1bP>|tmux 3.3a\x1b\\\x1b[?65;1;9c", "", "13/224 224/132 0/130"},
+      {"VTE's list from tmux, which names itself", "\x1bP>|tmux 3.3a\x1b\\\x1b[?65;1;9c",
+       "\x1b[>4;1m\x1b=", "13/224 224/132 0/130"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.terminal);

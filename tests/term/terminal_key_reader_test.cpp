@@ -454,8 +454,10 @@ TEST(TerminalKeyReader, QuietTerminalDecidesBetweenEscAndAlt) {
 
 // The bytes some keys share mean what the reporting mode in force says:
 // kitty's unmodified F1, F2 and F4 are st's Delete and nothing elsewhere;
-// under modifyOtherKeys a bare BS is Ctrl-Backspace; xterm keeps Shift
-// with Insert, Page Up and Page Down for itself, so those come from the pad.
+// under xterm's modifyOtherKeys a bare BS is Ctrl-Backspace, through tmux
+// still Ctrl-H; terminals keep Shift with Insert for pasting and xterm
+// Shift with Page Up and Page Down for scrolling, inside tmux too, so those
+// come from the pad.
 TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
   using R = KeyReporting;
   struct ModeCase {
@@ -480,7 +482,13 @@ TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
       {"xterm's Shift+Insert is the pad's", R::kXterm, "\x1b[2;2~", "48/82"},
       {"xterm's Shift+Page Up is the pad's", R::kXterm, "\x1b[5;2~", "57/73"},
       {"xterm's Shift+Page Down is the pad's", R::kXterm, "\x1b[6;2~", "51/81"},
-      {"Shift+Insert elsewhere is the grey key", R::kDefault, "\x1b[2;2~", "224/82"},
+      {"BS through tmux is Ctrl-H", R::kTmux, "\x08", "8/35"},
+      {"Shift+Insert through tmux or screen is the pad's", R::kDefault, "\x1b[2;2~", "48/82"},
+      {"Shift+Insert through tmux asked for its keys", R::kTmux, "\x1b[2;2~", "48/82"},
+      {"Shift+Page Up through tmux is the pad's", R::kTmux, "\x1b[5;2~", "57/73"},
+      {"Shift+Page Down through tmux is the pad's", R::kTmux, "\x1b[6;2~", "51/81"},
+      {"Shift+Page Up elsewhere is the grey key", R::kDefault, "\x1b[5;2~", "224/73"},
+      {"Insert alone is the grey key", R::kDefault, "\x1b[2~", "224/82"},
       {"xterm's Ctrl+Insert is the grey key", R::kXterm, "\x1b[2;5~", "224/146"},
       {"Konsole's SS3 M is Shift-Enter", R::kKonsole, "\x1bOM", "13/28"},
       {"SS3 M elsewhere is the pad's Enter", R::kDefault, "\x1bOM", "13/224"},

@@ -27,6 +27,7 @@ struct Reporting {
 const Reporting kReportings[] = {{"legacy", KeyReporting::kDefault},
                                  {"xterm", KeyReporting::kXterm},
                                  {"kitty", KeyReporting::kKitty},
+                                 {"tmux", KeyReporting::kTmux},
                                  {"mlterm", KeyReporting::kMlterm}};
 
 TEST(TerminalSession, EndsWithExactlyTheUndoingOfWhatWasTurnedOn) {

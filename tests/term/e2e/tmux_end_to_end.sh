@@ -69,9 +69,24 @@ wait_ready() { wait_shows "Ready for you"; }
 expect_row() { eventually "row $1 to read \"$2\"" row_is "$1" "$2"; }
 
 # The program, then what the shell would do next: its status, the terminal
-# modes, and one line read from the terminal (what F2 handed back).
-after_program='echo "status=$?" >'"$WORK"'/status; stty -a >'"$WORK"'/stty; IFS= read -r line; printf %s "$line" >'"$WORK"'/out'
+# modes, and the lines read from the terminal (what F2 handed back first).
+after_program='echo "status=$?" >'"$WORK"'/status; stty -a >'"$WORK"'/stty; while IFS= read -r line; do printf "%s\n" "$line" >>'"$WORK"'/out; done'
 with_shell() { echo "sh -c '$1; $after_program'"; }
+
+# What the program asks tmux for (the application keypad, tmux's extended
+# keys) is on while it runs and off once it has gone: then the pad's 1
+# comes as 1, not ESC O q, and Ctrl-Enter as nothing (tmux has no other
+# form for it), not CSI 13 ; 5 u, so what reads the pane's lines into FILE
+# reads "1" before the Enter.
+keypad_is() { [ "$(T display -p -t ta '#{keypad_flag}')" = "$1" ]; }
+last_line_of() { [ -s "$1" ] && [ "$(tail -n 1 "$1")" = "$2" ]; }
+keys_as_found() {
+  eventually "the pane's keypad off" keypad_is 0
+  T send-keys -t ta KP1 C-Enter Enter
+  eventually "the pad's 1 and Ctrl-Enter as before the program" last_line_of "$1" 1
+}
+# An interactive shell at its prompt reads a line into FILE.
+read_a_line() { T send-keys -t ta "IFS= read -r k; echo \"\$k\" >>$1" Enter; }
 
 restored_modes() {
   file_has "$WORK/stty" "icanon" || return 1
@@ -136,6 +151,7 @@ typed-ahead)
 hand-back)
   start "sh -c '$PROBE $WORK/tiocsti; $BIN 2>$WORK/err; $after_program'"
   wait_ready
+  eventually "the program to ask tmux for the keypad" keypad_is 1
   T send-keys -t ta 'echo handed' Enter
   wait_shows 'Buffer contains 12 characters'
   T send-keys -t ta F2
@@ -159,11 +175,13 @@ hand-back)
     fail "no exit message"
   [ "$(echo "$lines" | sed -n 2,3p | tr -d ' \n')" = "" ] || fail "no two empty lines: $lines"
   ! T capture-pane -p -S - -t ta | grep -qF 'echo handed' || fail "the handed keys were echoed"
+  keys_as_found "$WORK/out"
   ;;
 
 quit)
   start "$(with_shell "$BIN")"
   wait_ready
+  eventually "the program to ask tmux for the keypad" keypad_is 1
   T send-keys -t ta 'abc'
   wait_shows 'Buffer contains  3 characters'
   T send-keys -t ta F3
@@ -174,6 +192,7 @@ quit)
   T send-keys -t ta 'typed later' Enter
   eventually "the line read" file_has "$WORK/out" "typed later"
   [ "$(cat "$WORK/out")" = "typed later" ] || fail "read \"$(cat "$WORK/out")\""
+  keys_as_found "$WORK/out"
   ;;
 
 help)
@@ -214,10 +233,12 @@ signal-TERM | signal-HUP | signal-INT | signal-QUIT)
   signal=${SCENARIO#signal-}
   start "$(with_shell "sh -c \"echo \\\$\\\$ >$WORK/pid; exec $BIN\"")"
   wait_ready
+  eventually "the program to ask tmux for the keypad" keypad_is 1
   kill "-$signal" "$(cat "$WORK/pid")"
   eventually "the shell to go on" file_has "$WORK/status" "status="
   eventually "the modes restored" restored_modes
   [ "$(T display -p -t ta '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+  keys_as_found "$WORK/out"
   ;;
 
 suspend)
@@ -228,6 +249,7 @@ suspend)
   T pipe-pane -o -t ta "cat >>$WORK/pane.out"
   T send-keys -t ta "sh -c 'echo \$\$ >$WORK/pid; exec $BIN'" Enter
   wait_ready
+  eventually "the program to ask tmux for the keypad" keypad_is 1
   T send-keys -t ta 'a'
   wait_shows 'Buffer contains  1 characters'
   pid=$(cat "$WORK/pid")
@@ -237,6 +259,8 @@ suspend)
   eventually "the normal screen while stopped" [ "$(T display -p -t ta '#{alternate_on}')" = 0 ]
   T send-keys -t ta "stty -a >$WORK/stty" Enter
   eventually "the modes restored while stopped" restored_modes
+  read_a_line "$WORK/stopped"
+  keys_as_found "$WORK/stopped"
   # Continued in the background, it leaves the terminal to the shell until
   # it is brought back.
   T send-keys -t ta 'bg' Enter
@@ -249,6 +273,7 @@ suspend)
   T send-keys -t ta 'fg' Enter
   wait_ready
   wait_shows 'Buffer contains  1 characters'
+  eventually "the keypad asked for again" keypad_is 1
   T send-keys -t ta 'b'
   wait_shows 'Buffer contains  2 characters'
   T send-keys -t ta F3
@@ -259,12 +284,18 @@ suspend)
   on=$(grep -o $'\e\[?1049h' "$WORK/pane.out" | wc -l)
   off=$(grep -o $'\e\[?1049l' "$WORK/pane.out" | wc -l)
   [ "$on" = 2 ] && [ "$off" = 2 ] || fail "alternate screen on $on times, off $off times"
+  # What the program asked tmux for, twice on, twice off, each off before
+  # the next on and before the normal screen.
+  modes=$(grep -ao $'\e\[>4;1m\e=\|\e>\e\[>4m\|\e\[?1049l' "$WORK/pane.out" | tr -d '\033' | tr '\n' ' ')
+  [ "$modes" = '[>4;1m= >[>4m [?1049l [>4;1m= >[>4m [?1049l ' ] || fail "modes: $modes"
+  read_a_line "$WORK/ended"
+  keys_as_found "$WORK/ended"
   ;;
 
 kill-9)
-  # No program can put anything back after SIGKILL: the alternate screen and
-  # the hidden cursor stay. The way back docs/terminals.md gives for a
-  # terminal asked for nothing, typed in the pane, restores all of it.
+  # No program can put anything back after SIGKILL: the alternate screen,
+  # the hidden cursor and what tmux was asked for stay. The way back
+  # docs/terminals.md gives for tmux, typed in the pane, restores all of it.
   start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
   wait_shows '$'
   T send-keys -t ta "sh -c 'echo \$\$ >$WORK/pid; exec $BIN'" Enter
@@ -272,11 +303,13 @@ kill-9)
   kill -KILL "$(cat "$WORK/pid")"
   modes_are() { [ "$(T display -p -t ta '#{alternate_on} #{cursor_flag}')" = "$1" ]; }
   wait_shows Killed
-  modes_are "1 0" || fail "the program's modes gone by themselves"
-  T send-keys -t ta "stty sane; printf '\\e[?2026l\\e[0m\\e[?25h\\e[?1049l'" Enter
+  modes_are "1 0" && keypad_is 1 || fail "the program's modes gone by themselves"
+  T send-keys -t ta "stty sane; printf '\\e>\\e[>4m\\e[?2026l\\e[0m\\e[?25h\\e[?1049l'" Enter
   eventually "the normal screen and the cursor back" modes_are "0 1"
   T send-keys -t ta "stty -a >$WORK/stty" Enter
   eventually "the modes restored" restored_modes
+  read_a_line "$WORK/keys"
+  keys_as_found "$WORK/keys"
   ;;
 
 hand-back-control-keys)

@@ -28,6 +28,10 @@ REFERENCE = {
     "x": (45, "-", ((0x78, 0x2D),)),
     "ctrl+Tab": (15, "C", ((0x00, 0x94),)),
     "ctrl+q": (16, "C", ((0x11, 0x10),)),
+    "alt+3": (4, "A", ((0x00, 0x7A),)),
+    "alt+o": (24, "A", ((0x00, 0x18),)),
+    "alt+Escape": (1, "A", ((0xF0, 0x01),)),
+    "alt+space": (57, "A", ((0x20, 0x39),)),
 }
 
 # press -> (what typeahead stored, what the terminal sent)
@@ -37,8 +41,18 @@ RESULTS = {
     "KP_Up": (((0x00, 0x48),), ESC + b"[A"),
     # The terminal keeps the key for itself.
     "shift+Insert": ((), b""),
-    # Bytes no other press sends.
+    # Alt setting the eighth bit: the character a key of another layout
+    # types, stored as typeahead stores it typed (code page 437's code), or
+    # nothing where the code page lacks it (³, and the no-break space, which
+    # only looks like the code page's blank 0xFF).
     "alt+a": (((0xA0, 0x00),), b"\xc3\xa1"),
+    "alt+3": ((), b"\xc2\xb3"),
+    "alt+space": ((), b"\xc2\xa0"),
+    # ... but not a character the code page has and typeahead dropped, nor a
+    # control character, which no layout types.
+    "alt+o": ((), b"\xc3\xaf"),
+    "alt+Escape": ((), b"\xc2\x9b"),
+    # Two presses, the same bytes.
     "1": (((0x31, 0x02),), b"1"),
     "ctrl+1": (((0x31, 0x02),), b"1"),
     # Shared bytes, but typeahead stores what neither press stores.
@@ -80,7 +94,8 @@ class Judging(unittest.TestCase):
             ("Up", (ESC + b"OA", "as the pad's"), "accepted for bytes 1b4f41"),
             ("shift+Insert", (b"", "the terminal pastes"), None),
             ("shift+Insert", (b"\x1b[2;2~", "the terminal pastes"), "the terminal sent -"),
-            ("alt+a", (b"\xc3\xa1", "meta"), "tell it apart"),
+            ("alt+a", (b"\xc3\xa1", "as typed"), None),
+            ("alt+o", (b"\xc3\xaf", "as typed"), "tell it apart"),
             ("ctrl+1", (b"1", "as 1"), None),
             ("alt+Home", (ESC + b"[1;3H", "as the pad's"), "tell it apart"),
             ("alt+KP_Home", (ESC + b"[1;3H", "as the grey key"), "tell it apart"),
@@ -104,7 +119,11 @@ class Judging(unittest.TestCase):
             ("Up", "as KP_Up"),
             ("shift+Insert", "nothing sent"),
             ("ctrl+1", "as 1"),
-            ("alt+a", None),
+            ("alt+a", "as U+00E1 typed"),
+            ("alt+3", "as U+00B3 typed"),
+            ("alt+space", "as U+00A0 typed"),
+            ("alt+o", None),
+            ("alt+Escape", None),
             ("alt+Home", None),
             ("ctrl+Tab", "only its modifiers sent"),
             ("ctrl+q", None),
@@ -297,9 +316,21 @@ class Files(unittest.TestCase):
         reference = survey.read_reference(os.path.join(here, "dosbox_reference.txt"))
         subset = survey.presses_to_survey(reference, os.path.join(here, "subset.txt"))
         self.assertGreater(len(subset), 40)
-        for terminal in survey.TERMINALS:
+        for terminal in list(survey.TERMINALS) + list(survey.CHAINS):
             accepted = survey.read_accepted(os.path.join(here, "accepted_%s.txt" % terminal))
             self.assertEqual([p for p in accepted if p not in reference], [], terminal)
+            kept = survey.kept_by_multiplexer(terminal)
+            self.assertEqual([p for p in kept if p not in reference or p in accepted], [],
+                             terminal)
+
+    def test_chains(self):
+        for name, chain in survey.CHAINS.items():
+            with self.subTest(name):
+                self.assertIn(chain.terminal, survey.TERMINALS)
+                self.assertIn(chain.multiplexer, survey.MULTIPLEXERS)
+                self.assertTrue(name.startswith("%s-%s" % (chain.terminal, chain.multiplexer)))
+        self.assertEqual(survey.Tmux.passthrough(b"\x1b[?1036h"),
+                         b"\x1bPtmux;\x1b\x1b[?1036h\x1b\\")
 
 
 if __name__ == "__main__":

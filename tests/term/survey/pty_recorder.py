@@ -16,9 +16,10 @@ Control commands, one a line, each answered with one JSON line:
   state OFFSET  the bytes sent since OFFSET (hex), their total count, the
                 25 screen rows as the last whole frame left them, which key
                 reporting typeahead has turned on ("kitty", "xterm",
-                "mlterm" or none), typeahead's exit status once it has
-                ended, and whether the cursor is hidden
+                "mlterm", "tmux" or none), typeahead's exit status once it
+                has ended, and whether the cursor is hidden
   start         starts the program held back with --hold
+  write HEX     writes the bytes to the terminal, as if typeahead had
   quit          ends the recorder (and typeahead, if still running)
 """
 import ctypes
@@ -48,9 +49,10 @@ BEGIN_FRAME = b"\x1b[?2026h"
 END_FRAME = b"\x1b[?2026l"
 # What typeahead sends to turn on each terminal's key reporting: the kitty
 # protocol's flags; modifyOtherKeys with xterm's application keypad after
-# it, or, for mlterm, with metaSendsEscape after it and no keypad.
+# it, or, for mlterm, with metaSendsEscape after it and no keypad; tmux's
+# modifyOtherKeys 1.
 REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m\x1b=",
-                "mlterm": b"\x1b[>4;2m\x1b[?1036s"}
+                "mlterm": b"\x1b[>4;2m\x1b[?1036s", "tmux": b"\x1b[>4;1m"}
 
 
 def start_program(argv):
@@ -164,6 +166,9 @@ class Recorder:
             if self.pid is None and self.exit_status is None:
                 self.pid, self.master = start_program(self.argv)
             return {"started": True}
+        if words[0] == "write":
+            write_all(1, bytes.fromhex(words[1]))
+            return {}
         if words[0] == "quit":
             raise SystemExit(0)
         return {"error": "unknown command " + words[0]}

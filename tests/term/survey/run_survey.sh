@@ -2,16 +2,21 @@
 # The key survey in real terminal emulators: every key press DOSBox's BIOS
 # was surveyed with (dosbox_reference.txt), made with real X key events in
 # xterm, kitty, st, rxvt-unicode, lxterminal (VTE), alacritty, Konsole and
-# mlterm, each under its own Xvfb, and compared with what the BIOS stores.
-# The terminals run side by side; each prints its table of differences and a
-# summary line. About a minute for all eight.
+# mlterm, and in xterm with typeahead inside tmux (its default
+# configuration, and extended-keys on), each under its own Xvfb, and
+# compared with what the BIOS stores. The runs go side by side; each prints
+# its table of differences and a summary line. About a minute for all ten.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
-#            [--no-install] all|TERMINAL... [terminal_survey.py options...]
+#            [--no-install] all|tmux|TERMINAL... [terminal_survey.py options...]
 #   TERMINAL is one of xterm kitty st urxvt lxterminal alacritty konsole
-#   mlterm. The Debian packages of the terminals surveyed are installed
-#   where missing (scripts/install-packages), but with --no-install, which
-#   the test suite gives: there a missing terminal skips.
+#   mlterm, or a chain of terminal and multiplexer (terminal_survey.py's
+#   CHAINS): xterm-tmux and xterm-tmux-extkeys, which tmux and all run, and
+#   kitty-tmux, xterm-screen and the others measured by hand
+#   (docs/terminals.md). The Debian packages of the terminals surveyed are
+#   installed where missing (scripts/install-packages), but with
+#   --no-install, which the test suite gives: there a missing terminal
+#   skips.
 #   BINARY defaults to build/ci/src/app/typeahead. DIR (default
 #   build/ci/survey) receives per terminal the output, the results
 #   (TERMINAL.tsv), the bytes the terminal sent with their times
@@ -42,15 +47,20 @@ while [ $# -gt 0 ]; do
 done
 [ $# -ge 1 ] || { sed -n '2,/^set /p' "$0" | sed '$d'; exit 2; }
 
-# Each terminal and its Debian package.
+# Each terminal and multiplexer and its Debian package.
 declare -A package=([xterm]=xterm [kitty]=kitty [st]=stterm [urxvt]=rxvt-unicode
                     [lxterminal]=lxterminal [alacritty]=alacritty [konsole]=konsole
-                    [mlterm]=mlterm)
-all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm)
+                    [mlterm]=mlterm [tmux]=tmux [screen]=screen)
+all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm xterm-tmux xterm-tmux-extkeys)
 terminals=()
 while [ $# -gt 0 ] && [[ $1 != -* ]]; do
   case $1 in
     all) terminals+=("${all[@]}") ;;
+    tmux) terminals+=(xterm-tmux xterm-tmux-extkeys) ;;
+    *-tmux | *-tmux-* | *-screen)
+      [ -n "${package[${1%%-*}]:-}" ] || { echo "unknown terminal: $1" >&2; exit 2; }
+      terminals+=("$1")
+      ;;
     *)
       [ -n "${package[$1]:-}" ] || { echo "unknown terminal: $1" >&2; exit 2; }
       terminals+=("$1")
@@ -62,7 +72,13 @@ done
 [ -x "$typeahead" ] || { echo "no typeahead at $typeahead (build it first)" >&2; exit 2; }
 if [ $install -eq 1 ]; then
   packages=()
-  for terminal in "${terminals[@]}"; do packages+=("${package[$terminal]}"); done
+  for terminal in "${terminals[@]}"; do
+    packages+=("${package[${terminal%%-*}]}")
+    case $terminal in
+      *-tmux | *-tmux-*) packages+=(tmux) ;;
+      *-screen) packages+=(screen) ;;
+    esac
+  done
   "$root/scripts/install-packages" "${packages[@]}" || exit 1
 fi
 

@@ -5,13 +5,16 @@ stores for it) is made with real X key events into a terminal (TERMINALS
 below: xterm, kitty, st, urxvt, lxterminal, alacritty, konsole, mlterm), each
 on an Xvfb of its own. The terminal runs pty_recorder.py, which runs
 typeahead and tells what the terminal sent and what typeahead's screen
-shows. Each press is followed by a marker key; the slots queued between two
-markers are what the press stored. After a few presses F1 empties the
-buffer, as in the DOS survey.
+shows; in a chain (CHAINS: xterm-tmux, say) the terminal runs a
+multiplexer of the run's own, the multiplexer the recorder, which then
+tells what the multiplexer sent. Each press is followed by a marker key;
+the slots queued between two markers are what the press stored. After a
+few presses F1 empties the buffer, as in the DOS survey.
 
 usage:
   terminal_survey.py run TERMINAL TYPEAHEAD [options]
-      surveys TERMINAL (one of TERMINALS) and checks the results
+      surveys TERMINAL (one of TERMINALS, or a chain of CHAINS) and checks the
+      results
   terminal_survey.py check TERMINAL RESULTS [options]
       checks results written by an earlier run (--results) again
 
@@ -61,6 +64,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
@@ -140,6 +144,92 @@ TERMINALS = {
     "mlterm": Terminal(["mlterm"], lambda b, p: [b, "-g", "80x25", "-e"] + p, "mlterm", {},
                        ("ctrl+F1", "ctrl+F2", "ctrl+F3", "ctrl+F4", "shift+F1", "shift+F2")),
 }
+
+
+# typeahead inside a terminal multiplexer inside a terminal: the chain's
+# terminal, its multiplexer, the lines of the multiplexer's configuration
+# file (none: its defaults), X resources for the terminal, what goes
+# through the multiplexer to the terminal before the presses (tmux passes
+# it on with allow-passthrough on), and the key reporting typeahead must
+# turn on.
+Chain = collections.namedtuple("Chain",
+                               "terminal multiplexer config resources passthrough reporting")
+EXTENDED_KEYS = ("set -g extended-keys on",)
+META_SENDS_ESCAPE = ("XTerm*metaSendsEscape: true",)
+CHAINS = {
+    "xterm-tmux": Chain("xterm", "tmux", (), (), b"", "tmux"),
+    "xterm-tmux-extkeys": Chain("xterm", "tmux", EXTENDED_KEYS, (), b"", "tmux"),
+    # Measured by hand (docs/terminals.md): the other terminal, the other
+    # multiplexer, and the settings that help.
+    "kitty-tmux": Chain("kitty", "tmux", (), (), b"", "tmux"),
+    "st-tmux": Chain("st", "tmux", (), (), b"", "tmux"),
+    "xterm-screen": Chain("xterm", "screen", (), (), b"", None),
+    "xterm-tmux-meta": Chain("xterm", "tmux", (), META_SENDS_ESCAPE, b"", "tmux"),
+    "xterm-tmux-extkeys-meta": Chain("xterm", "tmux", EXTENDED_KEYS, META_SENDS_ESCAPE, b"",
+                                     "tmux"),
+    # metaSendsEscape turned on from inside tmux, as a user can.
+    "xterm-tmux-passthrough": Chain("xterm", "tmux", ("set -g allow-passthrough on",), (),
+                                    b"\x1b[?1036h", "tmux"),
+}
+# Set last through the multiplexer: once the terminal's window has this
+# title, the terminal has taken what went before it.
+PASSED_THROUGH = "typeahead-survey-passed-through"
+
+
+class Tmux:
+    """A tmux server of the run's own, on a socket in its scratch directory."""
+    binary = "tmux"
+    # The prefix key: tmux takes the key after it as a command.
+    keeps = {"ctrl+b": "tmux's prefix key"}
+
+    def __init__(self, work):
+        self.socket = os.path.join(work, "tmux.sock")
+        self.config = os.path.join(work, "tmux.conf")
+
+    def environment(self, env):
+        pass
+
+    def command(self, program):
+        return ["tmux", "-S", self.socket, "-f", self.config, "new-session"] + program
+
+    def attached(self, env):
+        """Whether the terminal's client is attached, and so gets what the
+        pane passes through."""
+        return subprocess.run(["tmux", "-S", self.socket, "list-clients"], env=env,
+                              capture_output=True, text=True).stdout.strip() != ""
+
+    @staticmethod
+    def passthrough(data):
+        return b"\x1bPtmux;" + data.replace(b"\x1b", b"\x1b\x1b") + b"\x1b\\"
+
+    def stop(self, env):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class GnuScreen:
+    """A GNU screen session of the run's own, its socket in the run's
+    scratch directory."""
+    binary = "screen"
+    keeps = {"ctrl+a": "screen's command key"}
+
+    def __init__(self, work):
+        self.sockets = os.path.join(work, "screen")
+        os.makedirs(self.sockets, mode=0o700)
+        self.config = os.path.join(work, "screenrc")
+
+    def environment(self, env):
+        env["SCREENDIR"] = self.sockets
+
+    def command(self, program):
+        return ["screen", "-c", self.config, "-S", "survey"] + program
+
+    def stop(self, env):
+        subprocess.run(["screen", "-S", "survey", "-X", "quit"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+MULTIPLEXERS = {"tmux": Tmux, "screen": GnuScreen}
 
 
 class SurveyFault(Exception):
@@ -249,6 +339,12 @@ def die_with_parent():
 class Processes:
     def __init__(self):
         self.started = []
+        self.stoppers = []
+
+    def at_stop(self, stop):
+        """Something that does not end with the processes started here (a
+        multiplexer's server): stop() ends it, after them."""
+        self.stoppers.append(stop)
 
     def start(self, argv, **kwargs):
         p = subprocess.Popen(argv, preexec_fn=die_with_parent, **kwargs)
@@ -267,6 +363,8 @@ class Processes:
                 except subprocess.TimeoutExpired:
                     os.killpg(p.pid, signal.SIGKILL)
                     p.wait()
+        for stop in self.stoppers:
+            stop()
 
 
 def wait_for(what, condition, limit=None):
@@ -357,22 +455,37 @@ MODE_KEYS = ["alt+a", "ctrl+1", "shift+Return", "ctrl+BackSpace", "KP_Enter", "K
 MODE_KEYS_MARKER = ("x", b"x")
 
 
-class Session:
-    """typeahead in the terminal, the recorder's control socket, xdotool."""
+def reporting_in(run):
+    return CHAINS[run].reporting if run in CHAINS else TERMINALS[run].reporting
 
-    def __init__(self, terminal, typeahead, work, processes):
+
+def kept_by_multiplexer(run):
+    """The presses the run's multiplexer keeps for itself: press -> why."""
+    return MULTIPLEXERS[CHAINS[run].multiplexer].keeps if run in CHAINS else {}
+
+
+class Session:
+    """typeahead in the terminal (through the multiplexer of a chain), the
+    recorder's control socket, xdotool."""
+
+    def __init__(self, run, typeahead, work, processes):
+        chain = CHAINS.get(run)
+        terminal = chain.terminal if chain else run
         self.kind = TERMINALS[terminal]
         binary = next(filter(None, map(shutil.which, self.kind.binaries)), None)
         self.work = work
         self.display = start_xvfb(processes, work)
         env = self.environment()
         control = os.path.join(work, "control")
-        recorder = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
-                    os.path.join(work, "input.log"), typeahead]
+        program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
+                   os.path.join(work, "input.log"), typeahead]
+        if chain:
+            program = self.through(chain, program, env, processes)
         self.terminal = processes.start(
-            self.kind.command(binary, recorder), env=env, cwd=work,
+            self.kind.command(binary, program), env=env, cwd=work,
             stdout=open(os.path.join(work, "terminal.log"), "w"), stderr=subprocess.STDOUT)
         self.env = env
+        reporting = reporting_in(run)
 
         def connected():
             if self.terminal.poll() is not None:
@@ -388,6 +501,8 @@ class Session:
         self.replies = self.control.makefile("r")
         self.window = wait_for("the terminal's window", self.find_window, START_LIMIT)
         self.xdotool("windowfocus", "--sync", self.window)
+        if chain and chain.passthrough:
+            self.pass_through(chain.passthrough)
         # What the keys send as the terminal was found, then typeahead.
         self.keys_before = self.mode_keys()
         self.command("start")
@@ -397,11 +512,43 @@ class Session:
         # once it has: the presses wait for its answers, which typeahead
         # reads before any key that comes after them, and for the
         # reporting they make typeahead turn on.
-        wait_for("%s's answers to typeahead's queries" % terminal,
+        wait_for("%s's answers to typeahead's queries" % run,
                  lambda: DEVICE_ANSWER.search(self.state().input), START_LIMIT)
-        if self.kind.reporting:
-            wait_for("typeahead to turn on %s's key reporting" % terminal,
-                     lambda: self.state().reporting == self.kind.reporting, START_LIMIT)
+        if reporting:
+            wait_for("typeahead to turn on %s's key reporting" % reporting,
+                     lambda: self.state().reporting == reporting, START_LIMIT)
+
+    def through(self, chain, program, env, processes):
+        """The command that runs the program in the chain's multiplexer,
+        whose server goes when the processes do."""
+        multiplexer = MULTIPLEXERS[chain.multiplexer](self.work)
+        multiplexer.environment(env)
+        processes.at_stop(lambda: multiplexer.stop(env))
+        with open(multiplexer.config, "w") as f:
+            f.write("".join(line + "\n" for line in chain.config))
+        if chain.resources:
+            resources = os.path.join(self.work, "resources")
+            with open(resources, "w") as f:
+                f.write("".join(line + "\n" for line in chain.resources))
+            env["XENVIRONMENT"] = resources
+        self.multiplexer = multiplexer
+        return multiplexer.command(program)
+
+    def pass_through(self, data):
+        """The bytes through the multiplexer to the terminal, once its
+        client is there to take them; over when the terminal has."""
+        wait_for("the multiplexer's client", lambda: self.multiplexer.attached(self.env),
+                 START_LIMIT)
+        title = b"\x1b]2;" + PASSED_THROUGH.encode() + b"\x07"
+        self.control.sendall(b"write %s\n" % self.multiplexer.passthrough(data + title).hex()
+                             .encode())
+        self.replies.readline()
+        wait_for("the terminal to take what was passed through",
+                 lambda: self.window_name() == PASSED_THROUGH)
+
+    def window_name(self):
+        return subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
+                              capture_output=True, text=True).stdout.strip()
 
     def environment(self):
         env = dict(os.environ)
@@ -737,18 +884,49 @@ def only_modifiers(sent):
     return bool(sent) and not MODIFIER_KEY_EVENT.sub(b"", sent)
 
 
+def typed_character(sent):
+    """The character the bytes are, where they are one character beyond
+    ASCII and no control: what a key of another layout (or a compose
+    sequence, or a paste) types, as xterm sends Alt-a as "á" where Alt sets
+    the eighth bit."""
+    try:
+        text = sent.decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+    if len(text) != 1 or ord(text) < 0x80 or unicodedata.category(text) == "Cc":
+        return None
+    return text
+
+
+def stored_when_typed(character):
+    """What the PC stores for a character typed as itself (an Alt + numeric
+    pad entry, or a keyboard driver's key): its code page 437 code with scan
+    code 0, or nothing where the code page lacks it. The code 0xFF is a
+    blank on the PC's screen, for no character of its own."""
+    try:
+        code = character.encode("cp437")[0]
+    except UnicodeEncodeError:
+        return ()
+    return () if code == 0xFF else ((code, 0),)
+
+
 def look_alike(press, results, reference):
     """Why no program could store this press as the PC does, or None. Either
     the terminal sent nothing for it (or only its modifiers, as when they are
     pressed alone), or it sent the same bytes as another press that the PC
     stores differently, and typeahead stores for them what the PC stores for
     that other press: had it picked neither, a program could have done
-    better for one of them."""
+    better for one of them. A character typed as itself is such a press,
+    surveyed or not."""
     stored, sent = results[press]
     if not sent:
         return "nothing sent"
     if only_modifiers(sent):
         return "only its modifiers sent"
+    character = typed_character(sent)
+    if character is not None and stored == stored_when_typed(character) != \
+            reference[press][2]:
+        return "as U+%04X typed" % ord(character)
     for other, (_, other_sent) in results.items():
         if other != press and other_sent == sent and reference[other][2] == stored != \
                 reference[press][2]:
@@ -860,6 +1038,13 @@ def write_candidates(path, terminal, candidates, reference, accepted):
                 reason = "%s sends nothing for it" % terminal
             elif only_modifiers(sent):
                 reason = "%s sends only the modifier going down and up" % terminal
+            elif why.endswith(" typed"):
+                character = typed_character(sent)
+                typed = stored_when_typed(character)
+                reason = "the same bytes (%s) as %s (U+%04X) typed on another layout, %s" % (
+                    printable(sent), unicodedata.name(character, "a character"), ord(character),
+                    "which the PC stores as " + slots_text(typed) if typed else
+                    "which code page 437 lacks: the PC stores nothing")
             else:
                 other = why[len("as "):]
                 reason = "the same bytes (%s) as %s, which the PC stores as %s" % (
@@ -883,10 +1068,14 @@ def presses_to_survey(reference, only, accepted=None):
     return [p for p in wanted if p not in taken]
 
 
-def missing_tools(terminal):
+def missing_tools(run):
     missing = [t for t in ("Xvfb", "xdotool") if shutil.which(t) is None]
+    chain = CHAINS.get(run)
+    terminal = chain.terminal if chain else run
     if not any(shutil.which(b) for b in TERMINALS[terminal].binaries):
         missing.append(TERMINALS[terminal].binaries[0])
+    if chain and shutil.which(MULTIPLEXERS[chain.multiplexer].binary) is None:
+        missing.append(MULTIPLEXERS[chain.multiplexer].binary)
     try:
         import pyte  # noqa: F401  (the recorder's screen)
     except ImportError:
@@ -896,6 +1085,13 @@ def missing_tools(terminal):
 
 def run(options, reference, accepted):
     presses = presses_to_survey(reference, options.only, accepted)
+    kept = kept_by_multiplexer(options.terminal)
+    if kept:
+        # After its prefix key the multiplexer waits for a command: the
+        # press gives nothing to measure, and its marker would be taken.
+        print("%s: not surveyed: %s" % (options.terminal, ", ".join(
+            "%s (%s)" % (press, why) for press, why in kept.items())))
+        presses = [p for p in presses if p not in kept]
     missing = missing_tools(options.terminal)
     if missing:
         print("skipped: missing " + ", ".join(missing) + " (scripts/install-test-deps)")
@@ -906,13 +1102,13 @@ def run(options, reference, accepted):
     try:
         session = Session(options.terminal, os.path.abspath(options.program), work, processes)
         # typeahead turns on kitty's key releases with its protocol.
-        survey = Survey(session, TERMINALS[options.terminal].reporting == "kitty")
+        survey = Survey(session, reporting_in(options.terminal) == "kitty")
         results, commands = survey.run(presses)
         if survey.retried:
             print("%s: %d presses measured again, the survey not telling their end the first "
                   "time: %s" % (options.terminal, len(survey.retried), " ".join(survey.retried)))
         unlike_commands = session.commands_work()
-        kept = TERMINALS[options.terminal].kept
+        kept = session.kind.kept
         print("%s: command keys checked: %s%s%s" % (
             options.terminal, ", ".join(session.commands_checked),
             ("; the terminal keeps " + ", ".join(kept)) if kept else "",
@@ -951,7 +1147,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("action", choices=["run", "check"])
-    parser.add_argument("terminal", choices=sorted(TERMINALS))
+    parser.add_argument("terminal", choices=sorted(TERMINALS) + sorted(CHAINS))
     parser.add_argument("program", help="typeahead (run) or a results file (check)")
     parser.add_argument("--only")
     parser.add_argument("--results")
