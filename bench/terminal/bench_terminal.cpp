@@ -55,17 +55,26 @@ void BenchTerminal::consume(const char* bytes, size_t n) {
       markers_[m].lastEnd = windowStart + at + length;
     }
   }
-  if (!answeredDeviceAttributes_ && markers_[kDeviceQuery].count > 0 && answers_.any) {
-    answeredDeviceAttributes_ = true;
-    // In the order of the queries: kitty's, XTVERSION, the device attributes.
-    std::string answer = answers_.kitty ? kKittyAnswer : "";
-    if (answers_.version != nullptr) answer += std::string("\x1bP>|") + answers_.version + "\x1b\\";
+  // Every device attributes query is answered: the first one together with
+  // the queries before it, in their order (kitty's, XTVERSION, the device
+  // attributes), later ones (behind the bytes that turn a key reporting on)
+  // alone.
+  for (; answers_.any && deviceQueriesAnswered_ < markers_[kDeviceQuery].count;
+       ++deviceQueriesAnswered_) {
+    std::string answer;
+    if (deviceQueriesAnswered_ == 0) {
+      if (answers_.kitty) answer += kKittyAnswer;
+      if (answers_.version != nullptr)
+        answer += std::string("\x1bP>|") + answers_.version + "\x1b\\";
+    }
     answer += kDeviceAnswer;
     if (answers_.lateAnswersMs > 0) {
-      lateAnswer_ = answer;
-      answerDue_ = Clock::now() + std::chrono::milliseconds(answers_.lateAnswersMs);
+      if (lateAnswer_.empty())
+        answerDue_ = Clock::now() + std::chrono::milliseconds(answers_.lateAnswersMs);
+      lateAnswer_ += answer;
     } else {
       process_.reply(answer);
+      ++deviceAnswersGiven_;
     }
   }
   const size_t keep = 16;
@@ -76,12 +85,34 @@ bool BenchTerminal::pump(int timeoutMs) {
   if (!lateAnswer_.empty()) {
     if (Clock::now() >= answerDue_) {
       process_.reply(lateAnswer_);
+      for (size_t at = lateAnswer_.find(kDeviceAnswer); at != std::string::npos;
+           at = lateAnswer_.find(kDeviceAnswer, at + 1))
+        ++deviceAnswersGiven_;
       lateAnswer_.clear();
     } else {
       timeoutMs = std::min(timeoutMs, msLeft(answerDue_) + 1);
     }
   }
   return process_.pump(timeoutMs);
+}
+
+int BenchTerminal::waitForExit(int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!lateAnswer_.empty() && !process_.exited()) {
+    const int left = msLeft(deadline);
+    if (left == 0) return -1;
+    pump(left < 50 ? left : 50);
+  }
+  return process_.waitForExit(msLeft(deadline));
+}
+
+bool BenchTerminal::waitForDeviceAnswers(uint64_t answers, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (deviceAnswersGiven_ < answers) {
+    const int left = msLeft(deadline);
+    if (left == 0 || !pump(left < 50 ? left : 50)) return false;
+  }
+  return true;
 }
 
 bool BenchTerminal::waitForFrameAfter(uint64_t frames, int timeoutMs) {

@@ -70,6 +70,12 @@ class BenchTerminal {
   // Waits until the number of ended frames exceeds `frames`; false on
   // timeout or end of the program.
   bool waitForFrameAfter(uint64_t frames, int timeoutMs);
+  // Reads the program's output until the terminal has answered `answers`
+  // device attributes queries: the start's, and, where the program turns a
+  // better key reporting on, the one behind the bytes that do it, from
+  // whose answer on the program reads keys the new way. False on timeout
+  // or end of the program.
+  bool waitForDeviceAnswers(uint64_t answers, int timeoutMs);
   // Reads the program's output until the program has caught up with what
   // was typed: it has read every byte of it, sleeps (in poll: it is
   // single-threaded and sleeps nowhere else) and has nothing more written.
@@ -80,8 +86,9 @@ class BenchTerminal {
   // its own output. Returns false if the program ended first.
   bool type(const std::string& bytes) { return process_.type(bytes); }
 
-  // Waits for the program to end; the wait status, or -1 on timeout.
-  int waitForExit(int timeoutMs) { return process_.waitForExit(timeoutMs); }
+  // Waits for the program to end, giving the answers still on their way
+  // meanwhile; the wait status, or -1 on timeout.
+  int waitForExit(int timeoutMs);
   bool exited() { return process_.exited(); }
 
   // The terminal's modes as the slave side has them now, and as they were
@@ -110,8 +117,9 @@ class BenchTerminal {
   uint64_t bytesRead_ = 0;
   MarkerSeen markers_[kMarkers];
   Answers answers_;
-  bool answeredDeviceAttributes_ = false;
-  std::string lateAnswer_;  // waiting until answerDue_
+  uint64_t deviceQueriesAnswered_ = 0;  // answers sent or on their way
+  uint64_t deviceAnswersGiven_ = 0;     // ... of which sent
+  std::string lateAnswer_;              // waiting until answerDue_
   Clock::time_point answerDue_;
 };
 

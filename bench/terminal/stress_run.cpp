@@ -85,6 +85,12 @@ int main(int argc, char** argv) {
     check(false, "the program drew its first frame");
     return 1;
   }
+  // The stream is made for the way the program reads keys once the
+  // terminal's answers have turned the kitty protocol on.
+  if (kitty && !t.waitForDeviceAnswers(2, kFirstFrameTimeoutMs)) {
+    check(false, "the program turned the kitty protocol on");
+    return 1;
+  }
   const Clock::time_point start = Clock::now();
   const bool warmedUp = t.type(in.bytes.substr(0, kWarmUpBytes));
   // Memory is compared once the program has done with what it was given.

@@ -7,6 +7,7 @@
 //
 // usage: terminal_benchmarks <typeahead binary> [--quick]
 // With TA_BENCH_TRACE set, every key slower than 1 ms is listed on stderr.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +49,15 @@ bool quits(BenchTerminal& t) {
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A terminal that never answers holds F3 until the time for answers is over
+// (five seconds from the start), so that no answer reaches the next reader;
+// such a run ends by SIGTERM instead, which the program must die of.
+bool terminates(BenchTerminal& t) {
+  kill(t.pid(), SIGTERM);
+  const int status = t.waitForExit(kFrameTimeoutMs);
+  return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+}
+
 // Exec to the end of the first complete frame, per way a terminal answers
 // the start-up queries. The frame does not depend on the answers, so it
 // need not wait for them.
@@ -69,7 +79,8 @@ void firstFrame(const std::string& binary, int runs) {
       BenchTerminal t(binary, 80, 25, profile.answers);
       if (!t.waitForFrameAfter(0, kFrameTimeoutMs)) die("no first frame");
       ms.push_back(msBetween(t.started(), Clock::now()));
-      if (!quits(t)) die("F3 did not end the program with status 0");
+      if (profile.answers.any ? !quits(t) : !terminates(t))
+        die("F3 (SIGTERM where nothing answers) did not end the program as it should");
     }
     const double median = percentile(ms, 0.5);
     printf("first frame, %s, over %d runs: median %.2f ms, fastest %.2f ms, slowest %.2f ms\n",

@@ -15,14 +15,6 @@
 
 namespace ta::term {
 
-namespace {
-
-// How long the start waits for the terminal to answer its queries; every
-// terminal answers the device attributes query within a round trip.
-constexpr int kAnswerWaitMs = 200;
-
-}  // namespace
-
 int runInTerminal(const HostOptions& options) {
   TerminalSession session;
   session.begin();
@@ -34,7 +26,8 @@ int runInTerminal(const HostOptions& options) {
   // in the BIOS buffer before the program ran; the function keys are not
   // armed yet, so F1-F4 among them are ordinary keystrokes.
   driver.takePendingInput(pc, session.typedAheadHasLineFeedForEnter());
-  driver.probeTerminal(pc, kAnswerWaitMs);
+  // The program draws at once; the answers come while it runs.
+  driver.askTerminal();
 
   const ta::sim::RunResult result = pc.run(&ta::runProgram, driver, UINT64_MAX);
   driver.flush(pc);
@@ -42,10 +35,7 @@ int runInTerminal(const HostOptions& options) {
   // F2 leaves keys queued (F3 none); the keys typed behind the command key,
   // and what is still on its way from the terminal, come after them, so the
   // next reader gets everything in the order it was typed.
-  const ta::sim::QueuedKeystrokes queued = pc.queuedKeystrokes();
-  std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
-  const std::vector<ta::sim::StoredKey> behind = driver.takeKeysLeft(pc);
-  keys.insert(keys.end(), behind.begin(), behind.end());
+  const std::vector<ta::sim::StoredKey> keys = driver.takeKeysLeft(pc);
 
   std::string exitLines;
   appendExitLines(pc.cells(), pc.cursorRow(), mode, exitLines);
@@ -55,6 +45,9 @@ int runInTerminal(const HostOptions& options) {
   const int handed = handBack(session, keys, options.handBack, report);
   session.restoreModes();
   if (!report.empty()) fputs(report.c_str(), stderr);
+  // A signal that came while the keys went in ends the program as it would
+  // have before, now that the terminal is the user's again.
+  if (const int signo = session.terminatingSignal(); signo != 0) session.dieOf(signo);
   return handed != 0 ? handed : result.exitStatus;
 }
 

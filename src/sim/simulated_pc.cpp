@@ -179,6 +179,12 @@ QueuedKeystrokes SimulatedPc::queuedKeystrokes() const {
   return queued;
 }
 
+QueuedKeystrokes SimulatedPc::takeQueuedKeystrokes() {
+  const QueuedKeystrokes queued = queuedKeystrokes();
+  bios_[kHeadOffset] = bios_[kTailOffset];
+  return queued;
+}
+
 void SimulatedPc::store(uint8_t character, uint8_t scan) {
   const uint8_t tail = bios_[kTailOffset];
   const uint8_t next = nextRingOffset(tail);

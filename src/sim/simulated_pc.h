@@ -108,6 +108,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
 
   // What the buffer holds from head to tail, as the key read would take it.
   QueuedKeystrokes queuedKeystrokes() const;
+  // The same, taken out, once the program no longer runs: the keyboard goes
+  // on storing keys for the next program, and whoever plays it takes them.
+  QueuedKeystrokes takeQueuedKeystrokes();
   // The head, the tail and the slots as they are, for a front end to show.
   void copyBufferArea(uint8_t (&out)[kBufferAreaBytes]) const;
   // An empty ring whose next key goes into the slot at `offset`, as a

@@ -68,6 +68,8 @@ int handBack(TerminalSession& session, const std::vector<ta::sim::StoredKey>& ke
             "input from the terminal came in while the keys were handed on; so that "
             "nothing comes out of order, these keys were not handed on",
             keys, i, report);
+      case TerminalSession::HandedBack::kSignalled:
+        return listed("a signal ended the program; these keys were not handed on", keys, i, report);
       case TerminalSession::HandedBack::kRefused:
         if (options.lineFile != nullptr) return toCommandLine(keys, i, options, report);
         return listed(

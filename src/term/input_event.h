@@ -55,6 +55,12 @@ struct InputEvent {
     return InputEvent{kind, MakeCode::None, 0, 0, false, 0};
   }
 
+  // One of the terminal's answers to our queries, never a key.
+  constexpr bool isAnswer() const {
+    return kind == Kind::kKittyAnswer || kind == Kind::kVersionAnswer ||
+           kind == Kind::kDeviceAnswer;
+  }
+
   friend constexpr bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

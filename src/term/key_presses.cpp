@@ -49,10 +49,4 @@ bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) {
   return key != 0 && pc.functionKeys().armed(key);
 }
 
-ta::sim::StoredKey storedFor(const InputEvent& e) {
-  if (isPress(e)) return ta::sim::biosKeyFor(e.makeCode, e.modifiers, e.grey);
-  if (e.kind == InputEvent::Kind::kCharacter) return ta::sim::StoredKey{e.character, 0};
-  return ta::sim::StoredKey{0, 0};
-}
-
 }  // namespace ta::term

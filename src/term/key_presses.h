@@ -15,9 +15,4 @@ void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e);
 // its next step.
 bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e);
 
-// What the PC stores for a press with the Shift, Ctrl and Alt it came with,
-// once the program no longer runs (F1-F4 are keys like the rest then);
-// nothing for a release or an answer.
-ta::sim::StoredKey storedFor(const InputEvent& e);
-
 }  // namespace ta::term

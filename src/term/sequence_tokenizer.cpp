@@ -81,6 +81,19 @@ void SequenceTokenizer::expire(SequenceTokens& out) {
   }
 }
 
+bool SequenceTokenizer::holdingAnswer() const {
+  switch (state_) {
+    case State::kCsi:
+      return !alt_ && sequence_.privateMarker == '?';
+    case State::kDcsGreater:
+    case State::kDcsText:
+    case State::kDcsEscape:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SequenceTokenizer::ground(uint8_t b, SequenceTokens& out) {
   alt_ = false;
   if (b == kEsc) {
@@ -204,6 +217,7 @@ void SequenceTokenizer::startSequence(State state) {
   broken_ = false;
   field_ = 0;
   part_ = 0;
+  pastLastField_ = false;
   sequence_ = SequenceToken{};
 }
 
@@ -234,11 +248,18 @@ void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
         sequence_.privateMarker = b;
       else
         broken_ = true;
+    } else if (pastLastField_) {
+      return;
     } else if (b == ';') {
       part_ = 0;
       if (++field_ >= SequenceToken::kFields) {
+        // No key has that many; an answer may (xterm's device attributes
+        // list a dozen features), and only its first fields tell anything.
         field_ = SequenceToken::kFields - 1;
-        if (!answer) broken_ = true;
+        if (sequence_.privateMarker == '?')
+          pastLastField_ = true;
+        else
+          broken_ = true;
       }
     } else if (b == ':') {
       if (++part_ >= SequenceToken::kParts) {

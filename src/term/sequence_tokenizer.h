@@ -74,6 +74,10 @@ class SequenceTokenizer {
   void expire(SequenceTokens& out);
   // A partial sequence is held: expire it if the terminal stays quiet.
   bool holding() const { return state_ != State::kGround; }
+  // What is held can only be the start of one of the terminal's answers
+  // (ESC [ ? ..., ESC P > ...): no one key sends it, so while an answer is
+  // due it may wait for its rest longer than a lone ESC does.
+  bool holdingAnswer() const;
   // The text of the last kVersion.
   const std::string& version() const { return version_; }
   // The parameters of the last primary device attributes' answer
@@ -122,6 +126,7 @@ class SequenceTokenizer {
   bool broken_ = false;
   int field_ = 0;
   int part_ = 0;
+  bool pastLastField_ = false;  // an answer's fields beyond those kept
   SequenceToken sequence_;
 
   // The UTF-8 character being gathered.

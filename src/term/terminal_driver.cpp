@@ -35,21 +35,21 @@ void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsE
   apply(pc);
 }
 
-void TerminalDriver::probeTerminal(ta::sim::SimulatedPc& pc, int timeoutMs) {
-  const int64_t asked = clock_.nowMs();
-  probe_.ask(session_, asked);
-  while (!probe_.deviceAnswered()) {
-    const int left = timeoutMs - clock_.msSince(asked);
-    if (left <= 0) break;
-    if (session_.wait(left) == TerminalSession::Wake::kInput) readInput(pc);
-    if (session_.signalsPending()) handleSignals();
-  }
-  if (probe_.waitOver()) turnOnKeyReporting(probe_.reporting());
+void TerminalDriver::askTerminal() {
+  probe_.ask(session_, clock_.nowMs());
 }
 
-void TerminalDriver::turnOnKeyReporting(KeyReporting reporting) {
-  session_.turnOnKeyReporting(modesFor(reporting));
-  input_.reader().setReporting(reporting);
+void TerminalDriver::act(TerminalProbe::Step step, bool ending) {
+  switch (step) {
+    case TerminalProbe::Step::kNone:
+      return;
+    case TerminalProbe::Step::kTurnOn:
+      if (!ending) probe_.turnOn(session_, clock_.nowMs());
+      return;
+    case TerminalProbe::Step::kSwitched:
+      input_.reader().setReporting(probe_.reporting());
+      return;
+  }
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
@@ -61,11 +61,43 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
 }
 
 std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
-  std::vector<ta::sim::StoredKey> keys;
-  if (const uint8_t number = pc.altEntrySoFar(); number != 0) keys.push_back({number, 0});
-  for (const InputEvent& e : input_.takeAll())
-    if (const ta::sim::StoredKey stored = storedFor(e); stored.stores()) keys.push_back(stored);
+  // Out of the buffer, so that the keys behind have room as the keyboard
+  // stores them.
+  const ta::sim::QueuedKeystrokes queued = pc.takeQueuedKeystrokes();
+  std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
+  // The answers still due, and whatever comes with them.
+  for (;;) {
+    takeLeft(pc, keys);
+    const int left = probe_.dueLeft(clock_.nowMs());
+    if (left <= 0) break;
+    if (session_.signalsPending()) handleSignals();
+    if (session_.wait(left) == TerminalSession::Wake::kInput && !input_.readLeft()) break;
+  }
+  // What the terminal holds now; a sequence cut at its end is all there is.
+  while (session_.inputPending() && input_.readLeft()) takeLeft(pc, keys);
+  input_.expire();
+  takeLeft(pc, keys);
+  // Alt still held after digits of the pad, or an entry no key ended: the
+  // number goes in as Alt going up puts it.
+  pc.keyUp(MakeCode::Alt, false);
+  pc.keyUp(MakeCode::Alt, true);
+  const ta::sim::QueuedKeystrokes last = pc.takeQueuedKeystrokes();
+  keys.insert(keys.end(), last.begin(), last.end());
   return keys;
+}
+
+void TerminalDriver::takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys) {
+  act(probe_.lapse(clock_.nowMs()), true);
+  InputEvent e;
+  while (input_.next(e) == TerminalInput::Got::kEvent) {
+    if (e.isAnswer()) {
+      act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()), true);
+      continue;
+    }
+    pressOnPc(pc, e);
+    const ta::sim::QueuedKeystrokes stored = pc.takeQueuedKeystrokes();
+    keys.insert(keys.end(), stored.begin(), stored.end());
+  }
 }
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
@@ -82,6 +114,7 @@ bool TerminalDriver::expireHeld(ta::sim::SimulatedPc& pc) {
 bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   bool pressed = false;
   int bells = 0;
+  act(probe_.lapse(clock_.nowMs()));
   InputEvent e;
   while (input_.next(e) == TerminalInput::Got::kEvent) {
     switch (e.kind) {
@@ -99,8 +132,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
-        if (probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()))
-          turnOnKeyReporting(probe_.reporting());
+        act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()));
         break;
     }
     // The program takes a command up at its next step; what was typed after
@@ -145,6 +177,12 @@ void TerminalDriver::handleSignals() {
   }
 }
 
+int TerminalDriver::heldWaitLeft() const {
+  const int escapeLeft = input_.escapeWaitLeft();
+  if (!input_.holdingAnswer()) return escapeLeft;
+  return std::max(escapeLeft, probe_.dueLeft(clock_.nowMs()));
+}
+
 int TerminalDriver::altEntryPauseLeft() const {
   return kAltEntryPauseMs - clock_.msSince(lastAltDigit_);
 }
@@ -156,7 +194,7 @@ int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
     left = due && left < ms ? left : ms;
     due = true;
   };
-  if (input_.holding()) consider(input_.escapeWaitLeft());
+  if (input_.holding()) consider(heldWaitLeft());
   if (pc.altEntryOpen()) consider(altEntryPauseLeft());
   if (!due) return -1;
   return left > 0 ? left : 0;
@@ -170,7 +208,7 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (input_.backlog()) return;
   if (session_.inputPending())
     readInput(pc);
-  else if (input_.holding() && input_.escapeWaitLeft() <= 0)
+  else if (input_.holding() && heldWaitLeft() <= 0)
     expireHeld(pc);
   else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
     pc.endAltEntry();
@@ -188,7 +226,7 @@ bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
     const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;
-    if (input_.holding() && input_.escapeWaitLeft() <= 0 && expireHeld(pc)) return true;
+    if (input_.holding() && heldWaitLeft() <= 0 && expireHeld(pc)) return true;
     if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
   }
 }

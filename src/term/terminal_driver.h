@@ -28,16 +28,18 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // Whatever the terminal holds now goes into the PC; a sequence cut at the
   // end is taken as complete, since nothing more is on its way.
   void takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
-  // Asks the terminal what it is and waits a little for its answers,
-  // pressing any keys that come meanwhile, and turns on the best key
-  // reporting the answers say the terminal has (or will say: an answer
-  // that comes later is acted on when it comes).
-  void probeTerminal(ta::sim::SimulatedPc& pc, int timeoutMs);
+  // Asks the terminal what it is, and goes on at once: the answers are read
+  // as they come, and turn on the best key reporting they say the terminal
+  // has (term/terminal_probe.h).
+  void askTerminal();
   // Brings the terminal up to date with the simulated screen.
   void flush(ta::sim::SimulatedPc& pc);
-  // Once the program has ended: what the terminal still holds, and the keys
-  // that were waiting behind the command key that ended it, as the
-  // keystrokes the PC would store for them.
+  // Once the program has ended: the keys for the next reader, as the PC's
+  // keyboard stores them. The buffer's keys first, then those that waited
+  // behind the command key that ended it and what the terminal still
+  // holds, pressed on the keyboard as live keys are (with its locks, Alt +
+  // pad entries and held keys); the terminal's answers still due are
+  // waited for first, so that none of them is left for the next reader.
   std::vector<ta::sim::StoredKey> takeKeysLeft(ta::sim::SimulatedPc& pc);
 
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
@@ -54,11 +56,17 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // with the first command key the program will take up; the rest waits.
   bool apply(ta::sim::SimulatedPc& pc);
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
-  void turnOnKeyReporting(KeyReporting reporting);
+  // What the answers ask for; at the end, nothing is turned on any more.
+  void act(TerminalProbe::Step step, bool ending = false);
+  // The keys left taken from the backlog through the keyboard, into `keys`.
+  void takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys);
+  // How long until a held partial sequence is taken as it stands: 0 or
+  // less when due. An answer's first half waits while the answer is due.
+  int heldWaitLeft() const;
   // How long until an Alt + pad entry ends: 0 or less when due.
   int altEntryPauseLeft() const;
-  // The soonest of the lone ESC's wait and the Alt entry's pause, or -1 for
-  // none: how long the idle wait may sleep.
+  // The soonest of the held sequence's wait and the Alt entry's pause, or
+  // -1 for none: how long the idle wait may sleep.
   int waitLeft(const ta::sim::SimulatedPc& pc) const;
   void handleSignals();
 

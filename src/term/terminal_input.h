@@ -5,9 +5,8 @@
 // so everything keeps the order it was typed in. What waits stays in the
 // key reader as bytes, decoded as it is taken.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
-
-#include <vector>
 
 #include "term/clock.h"
 #include "term/input_event.h"
@@ -31,23 +30,31 @@ class TerminalInput {
   Got next(InputEvent& event) { return reader_.next(event); }
 
   // A partial sequence is held, and how long until it is taken as it
-  // stands (0 or less: due).
+  // stands (0 or less: due); whether it can only be the start of one of the
+  // terminal's answers, which may wait longer while one is due.
   bool holding() const { return reader_.holding(); }
+  bool holdingAnswer() const { return reader_.holdingAnswer(); }
   int escapeWaitLeft() const;
   void expire() { reader_.expire(); }
 
-  // Once the program has ended: the backlog, and what the terminal holds
-  // now (which the kernel keeps to a few KiB; a stream still coming in, a
-  // paste or a flood, stays the next reader's in the order it comes).
-  std::vector<InputEvent> takeAll();
+  // Once the program has ended and the backlog is taken: one more read of
+  // what the terminal holds, while the end's allowance lasts (the kernel
+  // keeps a few KiB, but a stream still coming in, a paste or a flood,
+  // stays the next reader's in the order it comes). False when nothing
+  // came or the allowance is spent.
+  bool readLeft();
 
   TerminalKeyReader& reader() { return reader_; }
 
  private:
+  // The most the end takes of what is still coming from the terminal.
+  static constexpr size_t kKeysLeftBytes = 16 * TerminalKeyReader::kCapacity;
+
   TerminalSession& session_;
   const Clock& clock_;
   TerminalKeyReader reader_;
   int64_t lastInput_ = 0;
+  size_t leftAllowance_ = kKeysLeftBytes;
 };
 
 }  // namespace ta::term

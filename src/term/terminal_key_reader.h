@@ -39,6 +39,8 @@ class TerminalKeyReader {
 
   // A partial sequence is held: expire it if the terminal stays quiet.
   bool holding() const { return tokenizer_.holding(); }
+  // ... and it can only be the start of one of the terminal's answers.
+  bool holdingAnswer() const { return tokenizer_.holdingAnswer(); }
   // Bytes or events not taken yet.
   bool unread() const { return eventAt_ < events_.count || byteAt_ < byteEnd_; }
 

@@ -78,21 +78,25 @@ void TerminalSession::leaveProgramModes() {
   restoreTerminal(state_);
 }
 
-void TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes) {
+bool TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes, const char* query) {
   const std::string on = modes.on, off = modes.off;
   KeyReportingBytes& keys = state_.keyBytes;
   if (keys.onLength > 0 || on.empty() || on.size() > KeyReportingBytes::kCapacity ||
       off.size() > KeyReportingBytes::kCapacity)
-    return;
+    return false;
   {
     SignalsHeld held;
     on.copy(keys.on, on.size());
     off.copy(keys.off, off.size());
     keys.onLength = on.size();
     keys.offLength = off.size();
-    state_.on.keys = 1;
   }
-  write(on);
+  // On only once the terminal has all of it: a write a signal cut short
+  // turned nothing on, and the way out must not turn off what the terminal
+  // never had (kitty's flags of whoever pushed before us). After a stop
+  // they go on with the screen.
+  if (write(on + query)) state_.on.keys = 1;
+  return true;
 }
 
 bool TerminalSession::write(const std::string& bytes) {
@@ -216,6 +220,7 @@ void TerminalSession::leaveScreen(const std::string& exitLines) {
 
 TerminalSession::HandedBack TerminalSession::handBack(const std::string& bytes) {
   if (bytes.empty()) return HandedBack::kHanded;
+  if (state_.pending.terminate != 0) return HandedBack::kSignalled;
   // The user's own input translations (CR to LF for Enter, say) apply as if
   // the keys were typed now; signals, line editing, flow control and echo do
   // not.

@@ -57,8 +57,10 @@ class TerminalSession {
   bool typedAheadHasLineFeedForEnter() const { return state_.typedAheadTranslatedCr; }
 
   // Turns the terminal's better key reporting on, once; it is turned off on
-  // every way out and on again after a stop.
-  void turnOnKeyReporting(const KeyReportingModes& modes);
+  // every way out and on again after a stop. `query` goes right behind the
+  // bytes that turn it on, in the same write, so the terminal reads both at
+  // once. False when nothing was turned on.
+  bool turnOnKeyReporting(const KeyReportingModes& modes, const char* query = "");
 
   // Writes all of the bytes, waiting for a slow terminal as long as it
   // takes, unless a signal that ends or stops the program comes first.
@@ -100,12 +102,16 @@ class TerminalSession {
   // kNoRoom: the queue (kInputQueueBytes) has no room for them; the kernel
   // would drop what does not fit and still report success. kInputCame:
   // input from the terminal came into the queue since, and the key would go
-  // in behind it, out of order. kRefused: the system refuses TIOCSTI. In
-  // each case the key is not in the queue, but for a part of it where input
-  // from the terminal took the room while it went in.
-  enum class HandedBack : uint8_t { kHanded, kNoRoom, kRefused, kInputCame };
+  // in behind it, out of order. kRefused: the system refuses TIOCSTI.
+  // kSignalled: a signal came that ends the program. In each case the key
+  // is not in the queue, but for a part of it where input from the terminal
+  // took the room while it went in.
+  enum class HandedBack : uint8_t { kHanded, kNoRoom, kRefused, kInputCame, kSignalled };
   HandedBack handBack(const std::string& bytes);
+  // The user's modes back. A signal that ends the program and came since
+  // the last look still ends it, by dieOf(terminatingSignal()).
   void restoreModes();
+  int terminatingSignal() const { return state_.pending.terminate; }
 
  private:
   void enterProgramModes();

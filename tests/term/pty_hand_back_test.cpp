@@ -21,6 +21,7 @@
 #include "e2e/input_recorder.h"
 #include "hex_bytes.h"
 #include "pty_terminal.h"
+#include "term/hand_back.h"
 #include "term/terminal_session.h"
 
 namespace ta::term {
@@ -108,7 +109,7 @@ TEST_P(HandBack, ControlKeysReachTheNextReaderAsBytes) {
     PtyTerminal term({80, 25, false});
     ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
                                 scratch.path("read")));
-    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
     typeAndWait(term, "ab", 2);
     typeAndWait(term, key.typed, 3);
     typeAndWait(term, "\x1b[Acd", 6);
@@ -183,7 +184,7 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
           scratch.path("err") + "; echo status=$? >" + scratch.path("status") +
           (refused ? std::string()
                    : std::string("; ") + TA_INPUT_RECORDER + " " + scratch.path("read"))));
-      ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+      ASSERT_TRUE(term.waitForReady()) << term.screenText();
       const pid_t pid = std::stoi(fileText(scratch.path("pid")));
       kill(pid, SIGSTOP);
       ASSERT_TRUE(term.waitFor([&] { return processState(pid) == "T"; }));
@@ -288,6 +289,20 @@ TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
             }),
             0)
       << "input from the terminal was there before the first key";
+  EXPECT_EQ(
+      inChildSession([](TerminalSession& session) {
+        if (session.handBack("ab") != Handed::kHanded) return 1;
+        raise(SIGTERM);  // the session's handler takes it
+        if (session.handBack("c") != Handed::kSignalled) return 2;
+        if (session.terminatingSignal() != SIGTERM) return 3;
+        std::string report;
+        if (handBack(session, {{'c', 46}, {'d', 32}}, {}, report) != 1) return 4;
+        if (report != "typeahead: a signal ended the program; these keys were not handed on:\ncd\n")
+          return 5;
+        return queueHolds(2) ? 0 : 6;
+      }),
+      0)
+      << "a signal that ends the program came between two keys";
 }
 
 // A key no terminal sends (Ctrl-Tab, stored 00 94) stops the hand-back too:
@@ -296,7 +311,7 @@ TEST(HandBackCut, AKeyNoTerminalSendsIsListedWithTheRest) {
   Scratch scratch;
   PtyTerminal term({80, 25, false});
   ASSERT_TRUE(startHandingOn(term, scratch));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   term.type("ab\x1b[9;5ucd\x1bOQ");
   ASSERT_NO_FATAL_FAILURE(endRecording(term));
   EXPECT_EQ(fileText(scratch.path("read")), hex("ab") + "\n");
@@ -311,27 +326,62 @@ TEST(HandBackCut, AKeyNoTerminalSendsIsListedWithTheRest) {
 
 // Keys typed behind a command key in the same write wait for it, as on a
 // PC; where it ends the program they follow the buffer's keys to the next
-// reader, F3's as well as F2's, so none is lost.
+// reader, F3's as well as F2's, so none is lost, through the PC's keyboard
+// as if typed live: with the locks and the Alt + pad entries. A command key
+// typed before a slow terminal has answered is a command all the same, and
+// the answers, which come while the program ends, are not keys.
 TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
+  enum Terminal { kLegacy, kKitty, kKittySlow };
   struct Case {
     const char* what;
+    Terminal terminal;
     std::string typed;
     std::string handed;
   };
+  // Caps Lock and Num Lock on: 1 + 64 + 128.
+  const std::string a = "\x1b[97;193u\x1b[97;193:3u";
+  const std::string pad1 = "\x1b[57400;193u\x1b[57400;193:3u";
+  const std::string pad2 = "\x1b[57401;193u\x1b[57401;193:3u";
+  // Alt down, pad 6 and pad 5 with Num Lock, Alt up.
+  const std::string altEntry =
+      "\x1b[57443;3u\x1b[57405;131u\x1b[57405;131:3u\x1b[57404;131u\x1b[57404;131:3u"
+      "\x1b[57443;129:3u";
   const Case cases[] = {
-      {"behind F2", "ab\x1bOQxy", "abxy"},
-      {"behind F3", "ab\x1bORxy", "xy"},
-      {"behind F1, and F2 behind them", "abc\x1bOPde\x1bOQ", "de"},
-      {"a command key behind F2 is a key like the others", "a\x1bOQb\x1bOP", "ab\x1bOP"},
+      {"behind F2", kLegacy, "ab\x1bOQxy", "abxy"},
+      {"behind F3", kLegacy, "ab\x1bORxy", "xy"},
+      {"behind F1, and F2 behind them", kLegacy, "abc\x1bOPde\x1bOQ", "de"},
+      {"a command key behind F2 is a key like the others", kLegacy, "a\x1bOQb\x1bOP", "ab\x1bOP"},
+      {"kitty: a, pad 1, pad 2 with Caps Lock and Num Lock, behind F2", kKitty,
+       "\x1b[Q" + a + pad1 + pad2, "A12"},
+      {"kitty: the same behind F3", kKitty, "\x1b[13~" + a + pad1 + pad2, "A12"},
+      {"kitty: an Alt + pad entry behind F2", kKitty, "z\x1b[Q" + altEntry, "zA"},
+      {"F2 before a slow terminal answered", kKittySlow, "ab\x1bOQ", "ab"},
+      {"F3 before a slow terminal answered", kKittySlow, "ab\x1bOR", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
-    PtyTerminal term({80, 25, false});
+    PtyTerminal::Options options{80, 25, c.terminal != kLegacy};
+    if (c.terminal == kKittySlow) options.lateAnswersMs = 600'000;  // when the test says
+    PtyTerminal term(options);
     ASSERT_TRUE(term.startShell(std::string(TA_TYPEAHEAD_BINARY) + "; " + TA_INPUT_RECORDER + " " +
                                 scratch.path("read")));
-    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
-    term.type(c.typed);
+    if (c.terminal == kKittySlow) {
+      ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+      term.type(c.typed);
+      // The program has ended and is still on its screen: it waits for the
+      // answers. They come now.
+      ASSERT_TRUE(term.waitFor([&] {
+        const std::string screen = term.screenText();
+        return (screen.find("Executing Keyboard Buffer...") != std::string::npos ||
+                screen.find("Have a nice day!") != std::string::npos) &&
+               term.output().find("\x1b[?1049l") == std::string::npos;
+      })) << term.screenText();
+      term.releaseAnswers();
+    } else {
+      ASSERT_TRUE(term.waitForReady()) << term.screenText();
+      term.type(c.typed);
+    }
     endRecording(term);
     EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
     expectNormalScreen(term.output());
@@ -343,7 +393,7 @@ TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
 TEST(KeysBehindACommandKey, AfterF1AreWhatTheBufferHolds) {
   PtyTerminal term({80, 25, false});
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   term.type("abc\x1bOPde");
   ASSERT_TRUE(term.waitForText("Buffer contains  2 characters")) << term.screenText();
   EXPECT_NE(term.row(9).find("99  46   c   Standard  Lower case      Inactive"), std::string::npos)
@@ -392,7 +442,7 @@ TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
     ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + options +
                                 " 2>" + scratch.path("err") + "; echo status=$? >" +
                                 scratch.path("status")));
-    ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
     term.type(c.typed);
     ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
     EXPECT_EQ(fileText(scratch.path("status")), "status=" + std::to_string(c.status) + "\n");
@@ -414,7 +464,7 @@ TEST(HandBackRefused, AllKeysWithTextAreAllHandedBack) {
   ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
                               " --hand-back-to " + scratch.path("keys") + " 2>" +
                               scratch.path("err") + "; echo status=$? >" + scratch.path("status")));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   typeAndWait(term, "echo \xc3\xa9t\xc3\xa9", 8);  // é is in code page 437
   term.type("\x1bOQ");
   ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();

@@ -113,7 +113,7 @@ TEST_P(LeftAsFound, OnEveryWayOut) {
   const WayOut& out = std::get<1>(GetParam());
   PtyTerminal term(profile.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   size_t times = 1;
   int status = -1;
   switch (out.way) {
@@ -161,11 +161,33 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// A terminal whose answers come after the start's wait (a slow link) is
-// still given its best reporting, once they come; the keys typed before
-// then count, and the terminal is left as found.
+// Types the bytes, and waits for the program to count `count` keys.
+void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
+  term.type(bytes);
+  char text[64];
+  snprintf(text, sizeof text, "Buffer contains %2d characters", count);
+  ASSERT_TRUE(term.waitForText(text)) << term.screenText();
+}
+
+// A terminal whose answers come late (a slow link) is still given its best
+// reporting, once they come: the first frame does not wait for them, the
+// keys typed before then count, read as the terminal sent them, those after
+// the reporting is on are read the new way, and the terminal is left as
+// found.
 TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
-  for (Profile profile : {kKitty, kXterm, kTmux, kMlterm}) {
+  struct Case {
+    Profile profile;
+    std::string key;     // a key whose bytes mean what the reporting says
+    const char* stored;  // what it stores once the reporting is on
+  };
+  const Case cases[] = {
+      {kKitty, "\x1b[97;65u\x1b[97;65:3u", " 65  30"},  // a with Caps Lock: A
+      {kXterm, "\x08", "127  14"},                      // BS: Ctrl-Backspace
+      {kTmux, "\x1b[5;2~", " 57  73"},                  // Shift + Page Up: the pad's, 9 with Shift
+      {kMlterm, "\x1b-", "240  74"},                    // Alt with the pad's minus
+  };
+  for (Case c : cases) {
+    Profile& profile = c.profile;
     SCOPED_TRACE(profile.name);
     profile.options.lateAnswersMs = 500;
     PtyTerminal term(profile.options);
@@ -176,6 +198,9 @@ TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
     ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
     ASSERT_TRUE(term.waitFor([&] { return term.output().find(profile.on) != std::string::npos; }))
         << "never turned on";
+    ASSERT_TRUE(term.waitForReady()) << "the answer behind the reporting never came";
+    typeAndWait(term, c.key, 2);
+    EXPECT_NE(term.row(8).find(c.stored), std::string::npos) << term.row(8);
     term.type(profile.f3);
     ASSERT_NE(term.waitForExit(), -1) << term.screenText();
     expectLeftAsFound(term.output(), profile, 1);
@@ -187,7 +212,7 @@ TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
 TEST(LateAnswers, LookalikesTypedLaterChangeNothing) {
   PtyTerminal term(kLegacy.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   term.type("\x1b[?1u\x1bP>|XTerm(379)\x1b\\\x1b[P");
   ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
   EXPECT_NE(term.row(7).find("224  83"), std::string::npos) << term.row(7);
@@ -196,20 +221,12 @@ TEST(LateAnswers, LookalikesTypedLaterChangeNothing) {
   expectLeftAsFound(term.output(), kLegacy, 0);
 }
 
-// Types the bytes, and waits for the program to count `count` keys.
-void typeAndWait(PtyTerminal& term, const std::string& bytes, int count) {
-  term.type(bytes);
-  char text[64];
-  snprintf(text, sizeof text, "Buffer contains %2d characters", count);
-  ASSERT_TRUE(term.waitForText(text)) << term.screenText();
-}
-
 // With releases reported, Shift alone changes only the shift state, and the
 // Alt + numeric pad entry stores its character when Alt goes up.
 TEST(KittyReleases, ShiftAloneStoresNothingAndAltEntryEndsWithAltUp) {
   PtyTerminal term(kKitty.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   // Shift down and up, then a: a small a.
   typeAndWait(term, "\x1b[57441;2u\x1b[57441;1:3u\x1b[97u\x1b[97;1:3u", 1);
   EXPECT_NE(term.row(7).find(" 97  30"), std::string::npos) << term.row(7);
@@ -226,7 +243,7 @@ TEST(KittyReleases, ShiftAloneStoresNothingAndAltEntryEndsWithAltUp) {
 TEST(AltEntryWithoutReleases, EndsAtTheNextOtherKey) {
   PtyTerminal term(kXterm.options);
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-  ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
   // Alt with pad 6 and pad 5 (the application keypad's ESC O v, ESC O u),
   // then x.
   typeAndWait(term, "\x1bO3v\x1bO3ux", 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <string>
@@ -21,7 +22,7 @@ constexpr const char kAltScreenOn[] = "\x1b[?1049h";
 constexpr const char kAltScreenOff[] = "\x1b[?1049l";
 
 bool ready(PtyTerminal& term) {
-  return term.waitForText("Ready for you");
+  return term.waitForReady();
 }
 
 // Whatever was pushed was popped again while still on the alternate screen,
@@ -83,22 +84,37 @@ TEST(PtySession, LegacyTerminalGetsNoKittyFlagsAndALoneEscIsEsc) {
 }
 
 // Every signal whose default ends a process: the terminal comes back first,
-// and the program dies of that same signal, as the shell expects.
+// and the program dies of that same signal, as the shell expects; while it
+// runs, and at its end, after F2, while it waits for the answers a slow
+// terminal still owes before it hands the keys on.
 TEST(PtySession, SignalsFromOutsideRestoreTheTerminalThenEndTheProgram) {
   const int signals[] = {SIGTERM, SIGHUP,   SIGINT,       SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                          SIGPOLL, SIGPROF,  SIGVTALRM,    SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT,
                          SIGPIPE, SIGTRAP,  SIGSYS,       SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
                          SIGILL,  SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
-  for (int signo : signals) {
-    PtyTerminal term({82, 27, true});
-    ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
-    ASSERT_TRUE(ready(term)) << term.screenText();
-    kill(term.pid(), signo);
-    const int status = term.waitForExit();
-    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signo << ": status " << status;
-    EXPECT_EQ(WTERMSIG(status), signo);
-    expectRestored(term.output(), true);
-  }
+  for (bool handingBack : {false, true})
+    for (int signo : signals) {
+      SCOPED_TRACE(handingBack ? "during F2's hand-back" : "while running");
+      PtyTerminal::Options options{82, 27, true};
+      if (handingBack) options.lateAnswersMs = 600'000;  // never, within the test
+      PtyTerminal term(options);
+      ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+      if (handingBack) {
+        ASSERT_TRUE(term.waitForText("Ready for you")) << term.screenText();
+        term.type("ab\x1bOQ");  // F2, as a terminal sends it before any reporting is on
+        ASSERT_TRUE(term.waitFor([&] {
+          return term.screenText().find("Executing Keyboard Buffer...") != std::string::npos &&
+                 term.programAsleep();
+        })) << term.screenText();
+      } else {
+        ASSERT_TRUE(ready(term)) << term.screenText();
+      }
+      kill(term.pid(), signo);
+      const int status = term.waitForExit();
+      ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signo << ": status " << status;
+      EXPECT_EQ(WTERMSIG(status), signo);
+      expectRestored(term.output(), !handingBack);
+    }
 }
 
 int count(const std::string& out, const std::string& what) {
@@ -109,19 +125,34 @@ int count(const std::string& out, const std::string& what) {
 
 // A SIGCONT that no SIGTSTP came before (after SIGSTOP, or a stray one)
 // turns nothing on twice: every push has its pop, every switch to the
-// alternate screen its way back.
+// alternate screen its way back. Where a shell set its own modes meanwhile
+// (line mode, echo), the program's are set again.
 TEST(PtySession, ContinuedWithoutAStopTurnsNothingOnTwice) {
   struct Case {
     const char* what;
     bool stopFirst;
+    bool shellModes;
   };
-  for (const Case& c : {Case{"SIGSTOP, SIGCONT", true}, Case{"a stray SIGCONT", false}}) {
+  const Case cases[] = {
+      {"SIGSTOP, SIGCONT", true, false},
+      {"a stray SIGCONT", false, false},
+      {"SIGSTOP, a shell's modes, SIGCONT", true, true},
+      {"a shell's modes, a stray SIGCONT", false, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PtyTerminal term({80, 25, true});
     ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
     ASSERT_TRUE(ready(term)) << term.screenText();
     if (c.stopFirst) kill(term.pid(), SIGSTOP);
+    if (c.shellModes) {
+      term.setModes(term.modesBefore());
+      ASSERT_TRUE(term.modes().c_lflag & ICANON);
+    }
     kill(term.pid(), SIGCONT);
+    // Raw again: a key arrives on its own, not once a line is ended.
+    ASSERT_TRUE(term.waitFor([&] { return !(term.modes().c_lflag & (ICANON | ECHO)); }))
+        << "the program's modes not set again";
     term.type("a");
     ASSERT_TRUE(term.waitForText("Buffer contains  1 characters")) << term.screenText();
     term.type("\x1b[13~");  // F3

@@ -13,6 +13,17 @@ int64_t nowMs() {
   return term::Clock().nowMs();
 }
 
+// The device attributes' answers among a terminal's answers: CSI ? ... c.
+int deviceAnswersIn(const std::string& bytes) {
+  int n = 0;
+  for (size_t at = bytes.find("\x1b[?"); at != std::string::npos;
+       at = bytes.find("\x1b[?", at + 1)) {
+    const size_t final = bytes.find_first_not_of("0123456789;", at + 3);
+    if (final != std::string::npos && bytes[final] == 'c') ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 PtyTerminal::PtyTerminal(const Options& options)
@@ -101,10 +112,16 @@ void PtyTerminal::answer(const std::string& given) {
                                 : given;
   if (options_.lateAnswersMs <= 0) {
     process_.reply(bytes);
+    deviceAnswers_ += deviceAnswersIn(bytes);
     return;
   }
   if (lateAnswers_.empty()) lateAnswersAt_ = nowMs() + options_.lateAnswersMs;
   lateAnswers_ += bytes;
+}
+
+void PtyTerminal::releaseAnswers() {
+  lateAnswersAt_ = nowMs();
+  typeLateAnswers();
 }
 
 void PtyTerminal::typeLateAnswers() {
@@ -112,6 +129,7 @@ void PtyTerminal::typeLateAnswers() {
   std::string due;
   due.swap(lateAnswers_);
   process_.type(due);
+  deviceAnswers_ += deviceAnswersIn(due);
 }
 
 bool PtyTerminal::waitFor(const std::function<bool()>& condition, int deadlineMs) {
@@ -129,6 +147,19 @@ bool PtyTerminal::waitFor(const std::function<bool()>& condition, int deadlineMs
 
 bool PtyTerminal::waitForText(const std::string& text, int deadlineMs) {
   return waitFor([&] { return screenText().find(text) != std::string::npos; }, deadlineMs);
+}
+
+bool PtyTerminal::waitForReady(int deadlineMs) {
+  if (!waitForText("Ready for you", deadlineMs)) return false;
+  // The terminals the program turns a reporting on for answer the device
+  // attributes query a second time, behind it.
+  const std::string version = options_.version != nullptr ? options_.version : "";
+  const std::string attributes =
+      options_.deviceAttributes != nullptr ? options_.deviceAttributes : "";
+  const bool better = options_.kitty || version.rfind("XTerm(", 0) == 0 ||
+                      version.rfind("tmux ", 0) == 0 ||
+                      (version.empty() && attributes == "63;1;2;3;4;6;7;15;18;22;29");  // mlterm
+  return !better || waitFor([&] { return deviceAnswers_ >= 2; }, deadlineMs);
 }
 
 int PtyTerminal::waitForExit(int deadlineMs) {

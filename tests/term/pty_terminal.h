@@ -32,8 +32,8 @@ class PtyTerminal {
     // mlterm's "63;1;2;3;4;6;7;15;18;22;29", or libvterm's own answer.
     const char* deviceAttributes = nullptr;
     // Every answer (those two and the device attributes) comes this long
-    // after the query, as from a terminal at the end of a slow link; 0 for
-    // at once.
+    // after the query, as from a terminal at the end of a slow link, or
+    // when the test says (releaseAnswers); 0 for at once.
     int lateAnswersMs = 0;
   };
 
@@ -53,12 +53,23 @@ class PtyTerminal {
   // The terminal stops reading the program's output, or starts again.
   void setReading(bool reading) { reading_ = reading; }
   void type(const std::string& bytes) { process_.type(bytes); }
+  // The answers a late terminal still holds, typed now.
+  void releaseAnswers();
   // Closes the terminal's side, as when a terminal window is closed.
   void hangUp() { process_.hangUp(); }
   // Reads the program's output until the condition holds, the program ends,
   // or the deadline passes; returns whether the condition held.
   bool waitFor(const std::function<bool()>& condition, int deadlineMs = 10000);
   bool waitForText(const std::string& text, int deadlineMs = 10000);
+  // The program's first frame ("Ready for you"), and where the terminal
+  // plays one the program turns a better key reporting on for (kitty, or
+  // XTVERSION naming xterm), that reporting on: the terminal has answered
+  // the device attributes query the program sends behind the bytes that
+  // turn it on, and the program reads what is typed from then on the new
+  // way.
+  bool waitForReady(int deadlineMs = 10000);
+  // How many device attributes queries the terminal has answered.
+  int deviceAnswers() const { return deviceAnswers_; }
   // Waits for the program to end, then reads what it wrote to the end; its
   // wait status, or -1 on the deadline.
   int waitForExit(int deadlineMs = 10000);
@@ -71,6 +82,11 @@ class PtyTerminal {
   int unreadOutput() const { return process_.unreadOutput(); }
   // Whether the program is asleep (waiting, in poll or a read or write).
   bool programAsleep() const { return process_.asleep(); }
+  // The terminal's modes now, as they were before the program started, and
+  // set from outside as a shell sets them.
+  termios modes() const { return process_.slaveModes(); }
+  const termios& modesBefore() const { return process_.initialModes(); }
+  void setModes(const termios& modes) { process_.setSlaveModes(modes); }
 
  private:
   void pump(int timeoutMs);
@@ -85,6 +101,7 @@ class PtyTerminal {
   PtyProcess process_;
   std::string output_;
   size_t queriesAnswered_ = 0;
+  int deviceAnswers_ = 0;
   std::string lateAnswers_;
   int64_t lateAnswersAt_ = 0;
   bool reading_ = true;

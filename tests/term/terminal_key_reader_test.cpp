@@ -346,6 +346,8 @@ TEST(TerminalKeyReader, TerminalAnswersAreNotKeys) {
   checkAll({
       {"kitty flags", "\x1b[?1u", "kitty"},
       {"device attributes", "\x1b[?62;22c", "answer"},
+      {"device attributes with a dozen features, as xterm answers",
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "answer"},
       {"mlterm's device attributes, a long list", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "answer"},
       {"secondary attributes", "\x1b[>41;354;0c", ""},
       {"mode report", "\x1b[?2026;2$y", ""},
@@ -450,6 +452,39 @@ TEST(TerminalKeyReader, QuietTerminalDecidesBetweenEscAndAlt) {
   readAll(reader, &esc, 1, events);
   readAll(reader, &a, 1, events);
   EXPECT_EQ(describe(events), "0/30");
+}
+
+// What a held prefix may still become: the start of one of the terminal's
+// answers only where no one key sends it, so that only there an answer due
+// may hold it beyond a lone ESC's wait.
+TEST(TerminalKeyReader, OnlyAPrefixNoKeySendsIsHeldAsAnAnswer) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"ESC, the Esc key", "\x1b", false},
+      {"ESC [, Alt-[", "\x1b[", false},
+      {"ESC P, Alt-P", "\x1bP", false},
+      {"a cursor key's start", "\x1b[1;", false},
+      {"a secondary attributes answer's start", "\x1b[>41;", false},
+      {"Alt before ESC [ ?", "\x1b\x1b[?", false},
+      {"ESC [ ?", "\x1b[?", true},
+      {"the device attributes cut", "\x1b[?6", true},
+      {"the kitty answer cut", "\x1b[?0", true},
+      {"ESC P >", "\x1bP>", true},
+      {"the version cut", "\x1bP>|XTe", true},
+      {"the version's end cut", "\x1bP>|XTerm(379)\x1b", true},
+  };
+  for (const Case& c : cases) {
+    TerminalKeyReader reader;
+    std::vector<InputEvent> events;
+    readAll(reader, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), events);
+    EXPECT_TRUE(reader.holding()) << c.what;
+    EXPECT_EQ(reader.holdingAnswer(), c.answer) << c.what;
+    EXPECT_TRUE(events.empty()) << c.what;
+  }
 }
 
 // The bytes some keys share mean what the reporting mode in force says:

@@ -18,9 +18,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import serve_page  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
+from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 
 CHROMIUM = '/usr/bin/chromium'
+# Generous deadlines for what always happens: a page's start (a renderer, the
+# WebAssembly compiled, the worker) on a loaded machine can take many times
+# its usual fraction of a second.
+START_LIMIT = 60.0
+STEP_LIMIT = 20.0
 CHROMEDRIVER = '/usr/bin/chromedriver'
 
 # DevTools modifier bits.
@@ -56,15 +62,16 @@ for code, key, vk, location in [('ShiftLeft', 'Shift', 16, 1), ('ShiftRight', 'S
                                 ('ControlRight', 'Control', 17, 2), ('AltLeft', 'Alt', 18, 1),
                                 ('AltRight', 'Alt', 18, 2), ('NumLock', 'NumLock', 144, 3)]:
     KEYS[code] = (key, key, vk, location)
-# The pad with Num Lock off (the key's name, the digit with Shift) and on.
+# The pad as X reports it: with Num Lock off the key's name, with it on the
+# digit, and with Shift held the key's name either way (X's keymap has Shift
+# select the cursor keys).
 PAD_OFF = ['Insert', 'End', 'ArrowDown', 'PageDown', 'ArrowLeft', 'Clear', 'ArrowRight', 'Home',
            'ArrowUp', 'PageUp']
 PAD_OFF_VK = [45, 35, 40, 34, 37, 12, 39, 36, 38, 33]
 for n in range(10):
-    KEYS[f'Numpad{n}'] = (PAD_OFF[n], str(n), PAD_OFF_VK[n], 3)
-    # Shift with Num Lock on gives the cursor key, as with it off the digit.
+    KEYS[f'Numpad{n}'] = (PAD_OFF[n], PAD_OFF[n], PAD_OFF_VK[n], 3)
     KEYS[f'Numpad{n}+on'] = (str(n), PAD_OFF[n], 96 + n, 3)
-KEYS['NumpadDecimal'] = ('Delete', '.', 46, 3)
+KEYS['NumpadDecimal'] = ('Delete', 'Delete', 46, 3)
 KEYS['NumpadDecimal+on'] = ('.', 'Delete', 110, 3)
 for code, key, vk in [('NumpadMultiply', '*', 106), ('NumpadSubtract', '-', 109),
                       ('NumpadAdd', '+', 107), ('NumpadDivide', '/', 111),
@@ -75,8 +82,8 @@ for code, key, vk in [('NumpadMultiply', '*', 106), ('NumpadSubtract', '-', 109)
 class Browser:
     """One headless Chromium with the page's server, for a whole run."""
 
-    def __init__(self, page_dir, width=800, height=1000):
-        self.server = serve_page.serve(page_dir, 0, quiet=True)
+    def __init__(self, page_dir, width=800, height=1000, isolated=True):
+        self.server = serve_page.serve(page_dir, 0, quiet=True, isolated=isolated)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = f'http://127.0.0.1:{self.server.server_address[1]}/'
         self.profile = tempfile.mkdtemp(prefix='typeahead-chromium-')
@@ -110,21 +117,42 @@ class Browser:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def open(self, query='', zoom=1):
-        """Loads the page afresh and waits for its first screen."""
+    def open(self, query='', zoom=1, size=(0, 0)):
+        """Loads the page afresh and waits for its first screen; `size` the
+        viewport in CSS pixels (0: the window's)."""
         self.cdp('Emulation.setDeviceMetricsOverride',
-                 {'width': 0, 'height': 0, 'deviceScaleFactor': zoom, 'mobile': False})
+                 {'width': size[0], 'height': size[1], 'deviceScaleFactor': zoom, 'mobile': False})
         self.held = 0
         self.driver.get(self.url + query)
         self.wait_until('return !!window.typeahead && typeahead.framesDrawn() > 0 '
-                        '&& typeahead.settled()')
+                        '&& typeahead.settled()', START_LIMIT, loading=True)
 
-    def wait_until(self, condition, limit=20.0):
+    def wait_until(self, condition, limit=STEP_LIMIT, loading=False):
+        """Waits for the condition; `loading`: the page may be loading yet
+        (served without its headers it loads once more through its service
+        worker), and a script that finds no page is tried again."""
         deadline = time.monotonic() + limit
-        while not self.js(condition):
+        while not self.js_while_loading(condition, loading):
             if time.monotonic() > deadline:
-                raise TimeoutError(f'not within {limit} s: {condition}')
+                raise TimeoutError(f'not within {limit} s: {condition} ({self.state()})')
             time.sleep(0.003)
+
+    def js_while_loading(self, script, loading):
+        try:
+            return self.js(script)
+        except WebDriverException:
+            if not loading:
+                raise
+            return False
+
+    def state(self):
+        """What the page and its worker are at, for a message."""
+        try:
+            return self.js('return window.typeahead ? typeahead.state() : '
+                           '"no window.typeahead: " + document.readyState + " " + '
+                           'document.getElementById("problem").textContent')
+        except WebDriverException as e:
+            return f'the page does not answer: {e.msg}'
 
     def settle(self):
         self.wait_until('return typeahead.settled()')

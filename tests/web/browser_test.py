@@ -6,12 +6,16 @@ the page to settle, keeps what the page shows (the cells its canvas drew,
 the border, the cursor, the end and the keys left queued); web_replay then
 plays the very events the page sent on the simulated PC through the page's
 own program and compares every point, and the golden screens named. The
-other cases check what only the browser can show: the canvas's pixels, the
-keys DOSBox's BIOS was surveyed with, the browser's shortcuts kept from the
-page, the end panel, and the CPU an idle page costs.
+other cases check what only the browser can show: the isolation, the layout,
+the canvas's pixels, the keys DOSBox's BIOS was surveyed with, the
+browser's shortcuts kept from the page, the end panel, and the CPU an idle
+page costs.
 
 usage: browser_test.py --page DIR --replay web_replay --golden DIR
-                       [--reference dosbox_reference.txt] [--only NAME...] [--keep]
+                       [--reference dosbox_reference.txt] [--only NAME...] [--skip NAME...]
+                       [--no-isolation] [--keep]
+--no-isolation serves the page without its two headers, as a plain static
+host does (the page's service worker makes it cross-origin isolated).
 Ends with "N passed, N failed".
 """
 import argparse
@@ -19,22 +23,20 @@ import base64
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import layout  # noqa: E402
+from pixels import decode_png, screen_problems  # noqa: E402
+import survey_presses  # noqa: E402
 
-# The colour adapter's palette, as the page must draw it.
-PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+# The lock event's kind and Scroll Lock's bit of 40:17 (key_events.js).
+LOCK, SCROLL_LOCK_ON = 4, 0x10
 
 # The bytes of the buffer accessor: head and tail words, then the slots.
 HEAD, TAIL, SLOTS = 0, 2, 4
@@ -88,6 +90,16 @@ def expect_clipboard(text):
     return ('expect', check)
 
 
+def expect_lock_sent(bit, on):
+    """The page told the PC the lock's state (key_events.js: LOCK, the bit,
+    on) since the page started."""
+    word = (LOCK << 12) | (0x100 if on else 0) | bit
+
+    def check(b):
+        assert word in b.js('return typeahead.sentSince(0)'), f'no lock event {word:#x} sent'
+    return ('expect', check)
+
+
 def expect_no_end_panel():
     def check(b):
         assert b.js("return document.getElementById('ended').hidden"), 'the end panel shows'
@@ -134,14 +146,30 @@ SCREEN_CASES = {
                                      ('press', 'KeyQ'), settle(), expect_queued('113/16')]),
     'a held key repeats': (1, [('down', 'KeyK'), ('repeat', 'KeyK', 4), ('up', 'KeyK'),
                                settle(), expect_queued(' '.join(['107/37'] * 5))]),
+    # Without the browser's lock state (DevTools events carry none) the pad
+    # key's own `key` tells Num Lock, but not with Shift held: X reports the
+    # cursor key's name then whatever the lock, and the PC keeps its lock.
     'Num Lock from the pad key': (1, [
-        ('numlock-press', 'Numpad8'), ('numlock-press', 'NumpadDecimal'), ('press', 'Numpad8'),
-        ('numlock-press', 'Shift+Numpad4'), settle(), expect_queued('56/72 46/83 0/72 0/75')]),
+        ('numlock-press', 'Numpad8'), ('numlock-press', 'NumpadDecimal'),
+        ('numlock-press', 'Shift+Numpad4'), ('press', 'Numpad8'), ('press', 'Shift+Numpad4'),
+        settle(), expect_queued('56/72 46/83 0/75 0/72 52/75')]),
     'Num Lock from getModifierState': (1, [
-        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', num_lock=True)),
-        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', num_lock=True)),
-        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', num_lock=False)),
-        settle(), expect_queued('97/30 56/72 0/72')]),
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', modifierNumLock=True)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', modifierNumLock=True)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', 'Unidentified', modifierNumLock=False)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', '8', modifierNumLock=False)),
+        settle(), expect_queued('97/30 56/72 0/72 0/72')]),
+    # Caps Lock from a letter's case until the browser reports the lock, then
+    # from getModifierState whatever the letter says; Scroll Lock, which
+    # changes no keystroke, from getModifierState alone.
+    'Caps Lock from the letter, then from getModifierState; Scroll Lock': (1, [
+        ('expect', lambda b: synthetic_press(b, 'KeyB', 'B')),
+        ('expect', lambda b: synthetic_press(b, 'KeyB', 'b')),
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', modifierCapsLock=True)),
+        ('expect', lambda b: synthetic_press(b, 'KeyA', 'A', modifierCapsLock=False)),
+        settle(), expect_queued('66/48 98/48 65/30 97/30'),
+        ('expect', lambda b: synthetic_press(b, 'KeyC', 'c', modifierScrollLock=True)),
+        settle(), expect_lock_sent(SCROLL_LOCK_ON, True)]),
     'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',
                                                  'NumpadDivide', 'Ctrl+ArrowLeft']]
                       + [settle(), expect_queued('224/72 224/71 224/82 13/224 47/224 224/115')]),
@@ -197,13 +225,14 @@ def fail(message):
     raise AssertionError(message)
 
 
-def synthetic_press(b, code, key, num_lock):
-    """A key whose event carries the browser's Num Lock state, which trusted
-    DevTools events cannot: getModifierState('NumLock') reads it."""
+def synthetic_press(b, code, key, **modifiers):
+    """A key whose event carries the browser's lock state, which trusted
+    DevTools events cannot: getModifierState reads it (modifierNumLock,
+    modifierCapsLock)."""
     b.js("""for (const type of ['keydown', 'keyup'])
               window.dispatchEvent(new KeyboardEvent(type, {code: arguments[0], key: arguments[1],
-                                                            modifierNumLock: arguments[2]}));""",
-         code, key, num_lock)
+                                                            ...arguments[2]}));""",
+         code, key, modifiers)
 
 
 def page_point(b):
@@ -301,43 +330,28 @@ def run_screen_case(b, name, slot, steps, replay, golden_dir, work):
 
 # Pixels ---------------------------------------------------------------------
 
-def decode_png(data):
-    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat, width = 8, b'', 0
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, color, _, _, interlace = struct.unpack('>IIBBBBB', body)
-            assert depth == 8 and color in (2, 6) and interlace == 0, 'unexpected PNG'
-            channels = 3 if color == 2 else 4
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            c = previous[i - channels] if i >= channels else 0
-            up = previous[i]
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + up) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + up) // 2) & 255
-            elif f == 4:
-                p = a + up - c
-                pa, pb, pc = abs(p - a), abs(p - up), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else up if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
+# The page's layout in a viewport of some size (CSS pixels) at some device
+# pixel ratio: the screen centred on whole device pixels at the largest whole
+# scale at which it fits, the end panel over it; and in the viewports of
+# common windows (1280x720, 1366x768 and 1920x1080, less a desktop's panel
+# and the browser's tabs and toolbar) nothing scrolls, the notes included.
+LAYOUTS = [(1280, 601, 1, True), (1366, 649, 1, True), (1920, 936, 1, True),
+           (960, 453, 2, False), (1280, 601, 1.25, False), (1366, 649, 1.5, False),
+           (1920, 936, 1.5, False), (1440, 760, 2, False), (1280, 601, 3, False)]
+
+def check_layouts(b):
+    def evaluate(expression):
+        return b.js('return ' + expression)
+    problems = []
+    for width, height, ratio, no_scroll in LAYOUTS:
+        b.open(zoom=ratio, size=(width, height))
+        problems += layout.problems(evaluate, f'{width}x{height} at {ratio}', no_scroll)
+        b.type('dir')
+        b.press('F2')
+        b.settle()
+        problems += layout.problems(evaluate, f'{width}x{height} at {ratio}, ended', no_scroll)
+    assert not problems, '\n'.join(problems)
+    return f'{len(LAYOUTS)} window sizes and pixel ratios, running and ended'
 
 
 def check_pixels(b, zoom):
@@ -365,31 +379,7 @@ def check_pixels(b, zoom):
         if cells['border'] != border:
             problems.append(f'zoom {zoom}: border {cells["border"]}, not {border}')
 
-        def pixel(px, py):
-            return rows[y0 + py][x0 + px]
-        border_rgb = PALETTE[border]
-        for py in range(0, 416 * scale):
-            for px in list(range(0, 8 * scale)) + list(range((736 - 8) * scale, 736 * scale)):
-                if pixel(px, py) != border_rgb:
-                    problems.append(f'zoom {zoom}: border pixel ({px}, {py}) is {pixel(px, py)}')
-                    break
-        for px in range(0, 736 * scale, 3):
-            for py in list(range(0, 8 * scale)) + list(range((416 - 8) * scale, 416 * scale)):
-                if pixel(px, py) != border_rgb:
-                    problems.append(f'zoom {zoom}: border pixel ({px}, {py}) is {pixel(px, py)}')
-                    break
-        for i in range(2000):
-            row, column = divmod(i, 80)
-            character, attribute = cells['characters'][i], cells['attributes'][i]
-            fg, bg = PALETTE[attribute & 15], PALETTE[(attribute >> 4) & 7]
-            seen = set()
-            for py in range(16 * scale):
-                for px in range(9 * scale):
-                    seen.add(pixel((8 + column * 9) * scale + px, (8 + row * 16) * scale + py))
-            blank = character in (0, 32, 255)
-            if (blank and seen != {bg}) or (not blank and seen != {fg, bg} and fg != bg):
-                problems.append(f'zoom {zoom}: cell {row + 1},{column + 1} ({character}, '
-                                f'fg {fg}, bg {bg}) shows {sorted(seen)[:4]}')
+        problems += [f'zoom {zoom}: {p}' for p in screen_problems(rows, x0, y0, scale, cells)]
         if len(problems) > 20:
             break
     assert not problems, '\n'.join(problems[:20])
@@ -397,28 +387,6 @@ def check_pixels(b, zoom):
 
 
 # The keys of the DOSBox survey ---------------------------------------------
-
-XDOTOOL_CODES = {
-    'Escape': 'Escape', 'minus': 'Minus', 'equal': 'Equal', 'BackSpace': 'Backspace',
-    'Tab': 'Tab', 'bracketleft': 'BracketLeft', 'bracketright': 'BracketRight',
-    'Return': 'Enter', 'semicolon': 'Semicolon', 'apostrophe': 'Quote', 'grave': 'Backquote',
-    'backslash': 'Backslash', 'comma': 'Comma', 'period': 'Period', 'slash': 'Slash',
-    'space': 'Space', 'KP_Multiply': 'NumpadMultiply', 'KP_Home': 'Numpad7',
-    'KP_Up': 'Numpad8', 'KP_Prior': 'Numpad9', 'KP_Subtract': 'NumpadSubtract',
-    'KP_Left': 'Numpad4', 'KP_Begin': 'Numpad5', 'KP_Right': 'Numpad6', 'KP_Add': 'NumpadAdd',
-    'KP_End': 'Numpad1', 'KP_Down': 'Numpad2', 'KP_Next': 'Numpad3', 'KP_Insert': 'Numpad0',
-    'KP_Delete': 'NumpadDecimal', 'KP_Enter': 'NumpadEnter', 'KP_Divide': 'NumpadDivide',
-    'Insert': 'Insert', 'Delete': 'Delete', 'Home': 'Home', 'End': 'End', 'Prior': 'PageUp',
-    'Next': 'PageDown', 'Up': 'ArrowUp', 'Down': 'ArrowDown', 'Left': 'ArrowLeft',
-    'Right': 'ArrowRight', '94': 'IntlBackslash',
-}
-for _c in 'abcdefghijklmnopqrstuvwxyz':
-    XDOTOOL_CODES[_c] = 'Key' + _c.upper()
-for _c in '0123456789':
-    XDOTOOL_CODES[_c] = 'Digit' + _c
-for _n in range(5, 13):
-    XDOTOOL_CODES[f'F{_n}'] = f'F{_n}'
-
 
 # The presses a browser keeps for itself unless the page is in full screen
 # with the keyboard locked (and F11 it keeps there, to leave full screen).
@@ -432,17 +400,11 @@ def check_survey(b, reference):
     browser keeps for itself go in full screen with the keyboard locked, as
     the page's button takes it."""
     presses = []
-    with open(reference) as f:
-        for line in f:
-            if line.startswith('#') or not line.strip():
-                continue
-            fields = line.split()
-            press, stored = fields[0], '' if fields[3] == '-' else \
-                f'{int(fields[3], 16)}/{int(fields[4], 16)}'
-            *mods, key = press.split('+')
-            chord = '+'.join([{'shift': 'Shift', 'ctrl': 'Ctrl', 'alt': 'Alt'}[m] for m in mods]
-                             + [XDOTOOL_CODES[key]])
-            presses.append((press, chord, stored))
+    for press, slots in survey_presses.read_reference(reference).items():
+        *mods, _ = press.split('+')
+        chord = '+'.join([{'shift': 'Shift', 'ctrl': 'Ctrl', 'alt': 'Alt'}[m] for m in mods]
+                         + [survey_presses.key_code(press)])
+        presses.append((press, chord, ' '.join(f'{c}/{s}' for c, s in slots)))
     b.open()
     differences = []
     for n, (press, chord, stored) in enumerate(presses):
@@ -465,6 +427,24 @@ def check_survey(b, reference):
             b.settle()
     assert not differences, '\n'.join(differences)
     return f'{len(presses)} presses as DOSBox stored them'
+
+
+def check_isolation(b, by_headers):
+    b.open()
+    isolated, controlled = b.js('return [crossOriginIsolated, !!navigator.serviceWorker.controller]')
+    assert isolated, 'the page is not cross-origin isolated'
+    if by_headers:
+        return 'cross-origin isolated through the headers'
+    assert controlled, 'isolated, but not through the service worker'
+    # A load past the service worker (as Shift-reload makes) loads once more
+    # through it.
+    b.cdp('Page.reload', {'ignoreCache': True})
+    b.wait_until('return !!window.typeahead && typeahead.framesDrawn() > 0 && typeahead.settled()',
+                 browser.START_LIMIT, loading=True)
+    isolated, controlled = b.js('return [crossOriginIsolated, !!navigator.serviceWorker.controller]')
+    assert isolated and controlled, 'a load past the service worker is not isolated'
+    return "cross-origin isolated through the page's service worker (no headers sent), " \
+        'a load past it too'
 
 
 def check_no_keyboard_notice(b):
@@ -498,7 +478,9 @@ def main():
     parser.add_argument('--golden', required=True)
     parser.add_argument('--reference')
     parser.add_argument('--only', nargs='*')
+    parser.add_argument('--skip', nargs='*', default=[])
     parser.add_argument('--keep', action='store_true')
+    parser.add_argument('--no-isolation', action='store_true')
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix='typeahead-web-')
@@ -509,14 +491,16 @@ def main():
     # Stopped from outside (a test's time-out): the clean-up still runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        b = browser.Browser(args.page)
+        b = browser.Browser(args.page, isolated=not args.no_isolation)
     except BaseException:
         shutil.rmtree(work, ignore_errors=True)
         raise
-    checks = [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
+    checks = [('isolation', lambda: check_isolation(b, not args.no_isolation))]
+    checks += [(name, lambda n=name, c=case: run_screen_case(b, n, c[0], c[1], args.replay,
                                                             args.golden, work))
               for name, case in SCREEN_CASES.items()]
-    checks += [('pixels at zoom 1', lambda: check_pixels(b, 1)),
+    checks += [('layouts', lambda: check_layouts(b)),
+               ('pixels at zoom 1', lambda: check_pixels(b, 1)),
                ('pixels at zoom 2', lambda: check_pixels(b, 2)),
                ('no physical keyboard', lambda: check_no_keyboard_notice(b)),
                ('idle', lambda: check_idle(b))]
@@ -526,7 +510,7 @@ def main():
     start = time.monotonic()
     try:
         for name, check in checks:
-            if args.only and name not in args.only:
+            if args.only and name not in args.only or name in args.skip:
                 continue
             t = time.monotonic()
             try:

@@ -10,6 +10,7 @@ export const LOCK = 4;
 export const RESTART = 5;
 
 // The lock bits of the data area byte 40:17.
+export const SCROLL_LOCK_ON = 0x10;
 export const NUM_LOCK_ON = 0x20;
 export const CAPS_LOCK_ON = 0x40;
 

@@ -5,12 +5,16 @@
 // help, F3 and Ctrl-F find, F5 reload, Tab focus, ...) is suppressed.
 import { keyCodes, numLockKeys } from './key_codes.js';
 import {
-  encode, KEY_DOWN, KEY_UP, CTRL_BREAK, LOCK, NUM_LOCK_ON, CAPS_LOCK_ON,
+  encode, KEY_DOWN, KEY_UP, CTRL_BREAK, LOCK, NUM_LOCK_ON, CAPS_LOCK_ON, SCROLL_LOCK_ON,
 } from './key_events.js';
 
+// The locks, by the name getModifierState knows them by (their key's code
+// too), with what a key's own `key` says of the lock where the browser does
+// not report it (null: nothing).
 const LOCKS = [
-  { code: 'NumLock', name: 'NumLock', bit: NUM_LOCK_ON },
-  { code: 'CapsLock', name: 'CapsLock', bit: CAPS_LOCK_ON },
+  { name: 'NumLock', bit: NUM_LOCK_ON, fromKey: numLockFromKey },
+  { name: 'CapsLock', bit: CAPS_LOCK_ON, fromKey: capsLockFromKey },
+  { name: 'ScrollLock', bit: SCROLL_LOCK_ON, fromKey: () => null },
 ];
 
 export class KeyboardInput {
@@ -22,10 +26,16 @@ export class KeyboardInput {
     this.handlers = handlers;
     this.down = new Map();  // code -> [make, grey] of the keys held now
     // Per lock: what the PC was last told (null: nothing yet), and whether
-    // the browser has ever reported it on (some never report it at all).
+    // the browser has ever reported it on (some never report a lock at all).
     this.locks = LOCKS.map((lock) => ({ ...lock, state: null, reported: false }));
     window.addEventListener('keydown', (e) => this.keyDown(e), true);
     window.addEventListener('keyup', (e) => this.keyUp(e), true);
+    // Shift-F10 is the PC's, yet Firefox opens its context menu once the page
+    // has had it; the menu key, which the page leaves alone, still opens it.
+    this.tookShiftF10 = false;
+    window.addEventListener('contextmenu', (e) => {
+      if (this.tookShiftF10 && e.button !== 2) e.preventDefault();
+    }, true);
     // Keys held while the page loses the keyboard would stay down for ever.
     window.addEventListener('blur', () => this.releaseAll());
     document.addEventListener('visibilitychange', () => {
@@ -47,9 +57,11 @@ export class KeyboardInput {
       return;
     }
     const entry = keyCodes[e.code];
+    this.tookShiftF10 = false;
     if (!entry || this.forTheButtons(e)) return;
     e.preventDefault();
     e.stopPropagation();
+    this.tookShiftF10 = e.code === 'F10' && e.shiftKey;
     this.releaseLost(e);
     if (this.handlers.whileEnded()) {
       if (!isModifier(e.code) && !e.repeat) this.handlers.restart();
@@ -63,7 +75,7 @@ export class KeyboardInput {
     if (number >= 0) this.handlers.keyDown(number, e.timeStamp);
     // The PC toggles the lock on its make code, and so does the browser.
     for (const lock of this.locks)
-      if (e.code === lock.code && lock.state !== null && !e.repeat) lock.state = !lock.state;
+      if (e.code === lock.name && lock.state !== null && !e.repeat) lock.state = !lock.state;
   }
 
   keyUp(e) {
@@ -106,27 +118,42 @@ export class KeyboardInput {
     for (const lock of this.locks) lock.state = null;
   }
 
-  // The browser's lock state into the PC before the key it came with. For
-  // Num Lock a pad key's own `key` says best what the system did with it: a
-  // digit with Num Lock on, a cursor key's name with it off (Shift turns it
-  // round). Otherwise getModifierState, once it has ever said "on".
+  // The browser's lock state into the PC before the key it came with: what
+  // getModifierState says, once it has ever said "on" (before that it may
+  // be a browser that never reports the lock); else what the key itself
+  // tells. A lock's own key is left to toggle the PC's lock, as on a PC:
+  // browsers differ on whether its event gives the state before or after.
   syncLocks(e) {
     for (const lock of this.locks) {
-      if (e.code === lock.code) continue;  // its own state is in flux
-      let on = null;
-      if (lock.code === 'NumLock' && numLockKeys.has(e.code) && e.key !== 'Unidentified') {
-        on = /^[0-9.,]$/.test(e.key) !== e.shiftKey;
-      } else if (e.getModifierState(lock.name)) {
+      if (e.code === lock.name) continue;
+      let on;
+      if (e.getModifierState(lock.name)) {
         lock.reported = true;
         on = true;
-      } else if (lock.reported) {
-        on = false;
+      } else {
+        on = lock.reported ? false : lock.fromKey(e);
       }
       if (on === null || on === lock.state) continue;
       lock.state = on;
       this.queue.send(encode(LOCK, lock.bit, on));
     }
   }
+}
+
+// A pad key gives its digit with Num Lock on and its cursor key's name with
+// it off; with Shift held it says nothing (X gives the cursor key's name
+// whatever the lock, Windows turns the lock round).
+function numLockFromKey(e) {
+  if (!numLockKeys.has(e.code) || e.shiftKey || e.key === 'Unidentified') return null;
+  return /^[0-9.,]$/.test(e.key);
+}
+
+// A letter comes as a capital with Caps Lock on and no Shift, or with Shift
+// and no Caps Lock.
+function capsLockFromKey(e) {
+  const letter = e.key.length === 1 && e.key.toLowerCase() !== e.key.toUpperCase();
+  if (!letter || e.ctrlKey || e.altKey || e.metaKey) return null;
+  return (e.key !== e.key.toLowerCase()) !== e.shiftKey;
 }
 
 function isModifier(code) {

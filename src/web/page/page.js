@@ -7,7 +7,7 @@ import {
 } from './shared_state.js';
 import { EventQueue, encode, RESTART } from './key_events.js';
 import { KeyboardInput } from './keyboard_input.js';
-import { ScreenCanvas } from './screen_canvas.js';
+import { ScreenCanvas, WIDTH } from './screen_canvas.js';
 import { codePoints } from './screen_tables.js';
 
 const $ = (id) => document.getElementById(id);
@@ -17,155 +17,262 @@ function fail(text) {
   $('problem').hidden = false;
 }
 
-if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
-  fail('This page needs cross-origin isolation (the server must send the headers ' +
-       'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp), ' +
-       'since the program runs in a worker that sleeps on a SharedArrayBuffer.');
-  throw new Error('not cross-origin isolated');
-}
+// The worker sleeps on a SharedArrayBuffer, which a browser gives only to a
+// cross-origin isolated page. A host that does not send the two headers
+// for it gets them from the page's service worker (isolation.js), which
+// adds them to the page's own files: once it is installed, the page loads
+// again through it. Tried once per tab, so that a browser that will not be
+// isolated so is told, not reloaded for ever.
+const ISOLATION_TRIED = 'typeahead-isolation-tried';
 
-const shared = new SharedArrayBuffer(TOTAL_BYTES);
-const control = new Int32Array(shared);
-const screenBytes = new Uint8Array(shared, SCREEN, SCREEN_BYTES);
-const bufferBytes = new Uint8Array(shared, BUFFER, BUFFER_BYTES);
-const queue = new EventQueue(control);
-const screen = new ScreenCanvas($('screen'));
-
-// Key-down to drawn screen, for the benchmark: the event's time stamp,
-// matched with the end of the first frame drawn after the worker took it.
-const pendingKeys = [];
-const latencies = [];  // [event number, milliseconds]
-const busyTimes = [];  // the worker's time from waking to the screen, ms
-let framesDrawn = 0;
-let firstFrameAt = null;
-let ended = null;
-
-function drawFrame() {
-  const frame = Atomics.load(control, FRAMES);
-  if (frame === framesDrawn) return;
-  const cursor = Atomics.load(control, CURSOR);
-  const takenBefore = Atomics.load(control, READ_AT_FRAME);
-  screen.draw(screenBytes, Atomics.load(control, BORDER),
-              { shown: (cursor >> 16) !== 0, row: (cursor >> 8) & 0xff, column: cursor & 0xff });
-  framesDrawn = frame;
-  const now = performance.now();
-  if (firstFrameAt === null) firstFrameAt = now;
-  while (pendingKeys.length && pendingKeys[0].number < takenBefore) {
-    const key = pendingKeys.shift();
-    latencies.push([key.number, now - key.timeStamp]);
-    if (latencies.length > 10000) latencies.shift();
+async function isolate() {
+  if (self.crossOriginIsolated) {
+    sessionStorage.removeItem(ISOLATION_TRIED);
+    return true;
   }
-}
-
-// The screen as large as the window takes it; the notes below scroll.
-function fit() {
-  const box = $('screen-box');
-  const fullScreen = document.fullscreenElement === box;
-  const size = screen.fit(box.clientWidth, window.innerHeight);
-  // Whole device pixels from the page's edge, or the scaled pixels blur.
-  const left = Math.floor((box.clientWidth - size.width) / 2 * size.ratio) / size.ratio;
-  screen.canvas.style.left = `${Math.max(0, left)}px`;
-  box.style.height = fullScreen ? '' : `${size.height}px`;
-}
-
-function watchPixelRatio() {
-  const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
-  query.addEventListener('change', () => { fit(); watchPixelRatio(); }, { once: true });
-}
-
-function textOf(bytes) {
-  return Array.from(bytes, (b) => String.fromCodePoint(codePoints[b])).join('');
-}
-
-function showEnd(status, keys) {
-  ended = { status, keys: textOf(keys) };
-  $('queued').hidden = keys.length === 0;
-  $('queued-keys').textContent = ended.keys;
-  $('copied').textContent = '';
-  $('ended').hidden = false;
-  $('ended').scrollIntoView({ block: 'nearest' });
-  $('restart').focus();
-}
-
-function restart() {
-  if (!ended) return;
-  ended = null;
-  $('ended').hidden = true;
-  queue.send(encode(RESTART));
-  keyboard.pressHeldAgain();
-}
-
-const keyboard = new KeyboardInput(queue, {
-  keyDown: (number, timeStamp) => pendingKeys.push({ number, timeStamp }),
-  whileEnded: () => ended !== null,
-  restart,
-  noKeyboard: () => { $('no-keyboard').hidden = false; },
-});
-
-const params = new URLSearchParams(location.search);
-const startSlot = Math.min(16, Math.max(1, parseInt(params.get('slot') || '1', 10) || 1));
-
-const worker = new Worker('worker.js', { type: 'module' });
-worker.onmessage = (message) => {
-  const data = message.data;
-  if (data.frame !== undefined) {
-    drawFrame();
-    busyTimes.push(data.busy);
-    if (busyTimes.length > 10000) busyTimes.shift();
+  const tried = sessionStorage.getItem(ISOLATION_TRIED);
+  if (navigator.serviceWorker && window.isSecureContext && !tried) {
+    sessionStorage.setItem(ISOLATION_TRIED, '1');
+    try {
+      await activeServiceWorker(await navigator.serviceWorker.register('isolation.js'));
+      // The page again, through the worker. Not location.reload(): after a
+      // load past the worker (Shift-reload) that loads past it again.
+      location.replace(location.href);
+      return false;
+    } catch (e) {
+      console.warn('typeahead: no service worker for cross-origin isolation:', e);
+    }
   }
-  if (data.ended) {
-    drawFrame();
-    showEnd(data.status, data.keys);
-  }
-  if (data.error) fail(`The program's worker says: ${data.error}`);
-};
-worker.onerror = (e) => fail(`The program's worker failed: ${e.message}`);
-worker.postMessage({ buffer: shared, startSlot });
+  fail('This page needs cross-origin isolation: the program runs in a worker that sleeps on a ' +
+       'SharedArrayBuffer. Serve it over https or from localhost, where its service worker adds ' +
+       'what it needs, or have the server send Cross-Origin-Opener-Policy: same-origin and ' +
+       'Cross-Origin-Embedder-Policy: require-corp.');
+  return false;
+}
 
-$('restart').addEventListener('click', restart);
-$('copy').addEventListener('click', async () => {
-  try {
-    await navigator.clipboard.writeText(ended ? ended.keys : '');
-    $('copied').textContent = 'Copied.';
-  } catch {
-    $('copied').textContent = 'The browser refused the clipboard; select the text instead.';
+// Resolves once the registration's worker is active; fails if it will not be.
+function activeServiceWorker(registration) {
+  return new Promise((resolve, reject) => {
+    const worker = registration.installing || registration.waiting || registration.active;
+    const check = () => {
+      if (worker.state === 'activated') resolve();
+      if (worker.state === 'redundant') reject(new Error('the service worker did not install'));
+    };
+    worker.addEventListener('statechange', check);
+    check();
+  });
+}
+
+if (await isolate()) start();
+
+function start() {
+  const shared = new SharedArrayBuffer(TOTAL_BYTES);
+  const control = new Int32Array(shared);
+  const screenBytes = new Uint8Array(shared, SCREEN, SCREEN_BYTES);
+  const bufferBytes = new Uint8Array(shared, BUFFER, BUFFER_BYTES);
+  const queue = new EventQueue(control);
+  const screen = new ScreenCanvas($('screen'));
+
+  // Key-down to drawn screen, for the benchmark: the event's time stamp,
+  // matched with the end of the first frame drawn after the worker took it,
+  // and with the start of the browser's next animation frame after that.
+  const pendingKeys = [];
+  const latencies = [];  // [event number, milliseconds]
+  const frameLatencies = [];  // [event number, milliseconds]
+  const busyTimes = [];  // the worker's time from waking to the screen, ms
+  let framesDrawn = 0;
+  let firstFrameAt = null;
+  let ended = null;
+  let keyboardLocked = false;
+
+  const keep = (list, entry) => {
+    list.push(entry);
+    if (list.length > 10000) list.shift();
+  };
+
+  function drawFrame() {
+    const frame = Atomics.load(control, FRAMES);
+    if (frame === framesDrawn) return;
+    const cursor = Atomics.load(control, CURSOR);
+    const takenBefore = Atomics.load(control, READ_AT_FRAME);
+    screen.draw(screenBytes, Atomics.load(control, BORDER),
+                { shown: (cursor >> 16) !== 0, row: (cursor >> 8) & 0xff, column: cursor & 0xff });
+    framesDrawn = frame;
+    const now = performance.now();
+    if (firstFrameAt === null) firstFrameAt = now;
+    const shown = [];
+    while (pendingKeys.length && pendingKeys[0].number < takenBefore) {
+      const key = pendingKeys.shift();
+      keep(latencies, [key.number, now - key.timeStamp]);
+      shown.push(key);
+    }
+    if (shown.length) {
+      requestAnimationFrame(() => {
+        const at = performance.now();
+        for (const key of shown) keep(frameLatencies, [key.number, at - key.timeStamp]);
+      });
+    }
   }
-});
-$('full-screen').addEventListener('click', async () => {
-  await $('screen-box').requestFullscreen();
-  // Only in full screen may a page take Ctrl-W, Ctrl-T, Ctrl-N and the like.
-  if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
-});
-document.addEventListener('fullscreenchange', () => {
-  if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock)
-    navigator.keyboard.unlock();
+
+  // The screen at the largest whole scale at which it fits the window (or
+  // the whole display in full screen), centred on whole device pixels, or
+  // the scaled pixels blur; the notes below it as wide as it, so that in a
+  // window of a common size nothing scrolls. The end panel goes over the
+  // rows of the screen that the end leaves blank. The scale goes by the
+  // window, the centre by the room a scroll bar leaves, so that the one does
+  // not depend on the other.
+  function fit() {
+    const program = $('program');
+    const full = document.fullscreenElement === program;
+    $('below').inert = full;
+    const ratio = window.devicePixelRatio || 1;
+    const width = full ? program.clientWidth : window.innerWidth;
+    const height = full ? program.clientHeight : window.innerHeight;
+    const room = full ? width : document.documentElement.clientWidth;
+    const size = screen.setScale(ScreenCanvas.largestScale(width, height));
+    document.documentElement.style.setProperty(
+      '--text-width', `${Math.max(size.width, Math.min(WIDTH, room))}px`);
+    const onPixels = (x) => Math.max(0, Math.floor(x * ratio) / ratio);
+    const left = onPixels((room - size.width) / 2);
+    const top = full ? onPixels((height - size.height) / 2) : 0;
+    Object.assign(screen.canvas.style, { left: `${left}px`, top: `${top}px` });
+    Object.assign($('ended').style, { left: `${left + 16}px`, width: `${size.width - 32}px` });
+    $('screen-box').style.height = `${top + size.height}px`;
+  }
+
+  function watchPixelRatio() {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener('change', () => { fit(); watchPixelRatio(); }, { once: true });
+  }
+
+  function textOf(bytes) {
+    return Array.from(bytes, (b) => String.fromCodePoint(codePoints[b])).join('');
+  }
+
+  function showEnd(status, keys) {
+    ended = { status, keys: textOf(keys) };
+    $('queued').hidden = keys.length === 0;
+    $('queued-keys').textContent = ended.keys;
+    $('copied').textContent = '';
+    $('ended').hidden = false;
+    $('restart').focus();
+  }
+
+  function restart() {
+    if (!ended) return;
+    ended = null;
+    if ($('ended').contains(document.activeElement)) document.activeElement.blur();
+    $('ended').hidden = true;
+    queue.send(encode(RESTART));
+    keyboard.pressHeldAgain();
+  }
+
+  const keyboard = new KeyboardInput(queue, {
+    keyDown: (number, timeStamp) => pendingKeys.push({ number, timeStamp }),
+    whileEnded: () => ended !== null,
+    restart,
+    noKeyboard: () => { $('no-keyboard').hidden = false; fit(); },
+  });
+
+  const params = new URLSearchParams(location.search);
+  const startSlot = Math.min(16, Math.max(1, parseInt(params.get('slot') || '1', 10) || 1));
+
+  const worker = new Worker('worker.js', { type: 'module' });
+  worker.onmessage = (message) => {
+    const data = message.data;
+    if (data.frame !== undefined) {
+      drawFrame();
+      keep(busyTimes, data.busy);
+    }
+    if (data.ended) {
+      drawFrame();
+      showEnd(data.status, data.keys);
+    }
+    if (data.error) fail(`The program's worker says: ${data.error}`);
+  };
+  worker.onerror = (e) => fail(`The program's worker failed: ${e.message}`);
+  worker.postMessage({ buffer: shared, startSlot });
+
+  // In full screen Tab goes round the end panel's buttons, not out to the
+  // browser's hidden bars.
+  $('ended').addEventListener('keydown', (e) => {
+    if (e.code !== 'Tab' || !document.fullscreenElement) return;
+    const buttons = [...$('ended').querySelectorAll('button')]
+      .filter((button) => !button.closest('[hidden]'));
+    const at = buttons.indexOf(document.activeElement);
+    e.preventDefault();
+    buttons[(at + (e.shiftKey ? -1 : 1) + buttons.length) % buttons.length].focus();
+  });
+  $('restart').addEventListener('click', restart);
+  $('copy').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(ended ? ended.keys : '');
+      $('copied').textContent = 'Copied.';
+    } catch {
+      $('copied').textContent = 'The browser refused the clipboard; select the text instead.';
+    }
+  });
+  // The whole program goes full screen, the end panel with it.
+  let fullScreenRefused = null;
+  $('full-screen').addEventListener('click', async () => {
+    try {
+      await $('program').requestFullscreen();
+      // Only in full screen may a page take Ctrl-W, Ctrl-T, Ctrl-N and the like.
+      if (navigator.keyboard && navigator.keyboard.lock) {
+        await navigator.keyboard.lock();
+        keyboardLocked = document.fullscreenElement !== null;
+      }
+    } catch (e) {
+      fullScreenRefused = String(e);
+      console.warn('typeahead: full screen or the keyboard refused:', e);
+    }
+  });
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement) {
+      keyboardLocked = false;
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    }
+    fit();
+    // The button that took the page there is outside it now.
+    if (ended && !$('ended').contains(document.activeElement)) $('restart').focus();
+  });
+  if (matchMedia('(pointer: coarse)').matches && !matchMedia('(pointer: fine)').matches)
+    $('no-keyboard').hidden = false;
+
+  window.addEventListener('resize', fit);
+  new ResizeObserver(fit).observe(document.documentElement);  // a scroll bar came or went
+  watchPixelRatio();
   fit();
-});
-if (matchMedia('(pointer: coarse)').matches && !matchMedia('(pointer: fine)').matches)
-  $('no-keyboard').hidden = false;
 
-window.addEventListener('resize', fit);
-watchPixelRatio();
-fit();
-
-// For tests and the benchmark: what the screen shows, and whether the page
-// and the program have caught up with every key sent.
-window.typeahead = {
-  cells: () => screen.contents(),
-  settled: () => Atomics.load(control, WAITING) === 1 &&
-                 Atomics.load(control, READ) === Atomics.load(control, WRITTEN) &&
-                 Atomics.load(control, FRAMES) === framesDrawn &&
-                 (Atomics.load(control, ENDED) === 1) === (ended !== null),
-  ended: () => ended,
-  // The keyboard buffer's bytes from 40:1A as the program last waited.
-  buffer: () => Array.from(bufferBytes),
-  eventsSent: () => Atomics.load(control, WRITTEN),
-  sentSince: (number) => queue.sentSince(number),
-  sentWhileBusy: () => queue.whileBusy.slice(),
-  framesDrawn: () => framesDrawn,
-  scale: () => screen.scale,
-  latencies: () => latencies.slice(),
-  busyTimes: () => busyTimes.slice(),
-  firstFrameAt: () => firstFrameAt,
-  restart,
-};
+  // For tests and the benchmark: what the screen shows, and whether the page
+  // and the program have caught up with every key sent.
+  window.typeahead = {
+    cells: () => screen.contents(),
+    settled: () => Atomics.load(control, WAITING) === 1 &&
+                   Atomics.load(control, READ) === Atomics.load(control, WRITTEN) &&
+                   Atomics.load(control, FRAMES) === framesDrawn &&
+                   (Atomics.load(control, ENDED) === 1) === (ended !== null),
+    ended: () => ended,
+    // The keyboard buffer's bytes from 40:1A as the program last waited.
+    buffer: () => Array.from(bufferBytes),
+    eventsSent: () => Atomics.load(control, WRITTEN),
+    sentSince: (number) => queue.sentSince(number),
+    sentWhileBusy: () => queue.whileBusy.slice(),
+    framesDrawn: () => framesDrawn,
+    scale: () => screen.scale,
+    keyboardLocked: () => keyboardLocked,
+    latencies: () => latencies.slice(),
+    frameLatencies: () => frameLatencies.slice(),
+    busyTimes: () => busyTimes.slice(),
+    firstFrameAt: () => firstFrameAt,
+    // Where the page and the worker are, for a test's message.
+    state: () => JSON.stringify({
+      waiting: Atomics.load(control, WAITING), read: Atomics.load(control, READ),
+      written: Atomics.load(control, WRITTEN), frames: Atomics.load(control, FRAMES),
+      framesDrawn, ended: Atomics.load(control, ENDED), endShown: ended !== null,
+      problem: $('problem').hidden ? null : $('problem').textContent,
+      fullScreen: !!document.fullscreenElement, keyboardLocked, fullScreenRefused,
+    }),
+    restart,
+  };
+}

@@ -36,19 +36,26 @@ export class ScreenCanvas {
     this.scale = 1;
   }
 
-  // The largest whole scale at which the screen fits the box, in device
-  // pixels; the canvas's CSS size is that many device pixels exactly.
-  fit(availableWidth, availableHeight) {
+  // The largest whole number of device pixels per PC pixel at which the
+  // screen fits in so many CSS pixels (at least 1).
+  static largestScale(width, height) {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(availableWidth * ratio / WIDTH,
-                                                  availableHeight * ratio / HEIGHT)));
-    this.scale = scale;
-    this.canvas.width = WIDTH * scale;
-    this.canvas.height = HEIGHT * scale;
+    return Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
+  }
+
+  // The canvas at that scale, its CSS size that many device pixels exactly;
+  // returns the CSS size.
+  setScale(scale) {
+    const ratio = window.devicePixelRatio || 1;
+    if (scale !== this.scale || this.canvas.width !== WIDTH * scale) {
+      this.scale = scale;
+      this.canvas.width = WIDTH * scale;
+      this.canvas.height = HEIGHT * scale;
+      this.blit(0, 0, WIDTH, HEIGHT);
+    }
     this.canvas.style.width = `${WIDTH * scale / ratio}px`;
     this.canvas.style.height = `${HEIGHT * scale / ratio}px`;
-    this.blit(0, 0, WIDTH, HEIGHT);
-    return { width: WIDTH * scale / ratio, height: HEIGHT * scale / ratio, ratio };
+    return { width: WIDTH * scale / ratio, height: HEIGHT * scale / ratio };
   }
 
   // cells: 4000 bytes, character then attribute. Returns whether anything

@@ -174,4 +174,8 @@ termios PtyProcess::slaveModes() const {
   return t;
 }
 
+void PtyProcess::setSlaveModes(const termios& modes) {
+  tcsetattr(slave_ >= 0 ? slave_ : master_, TCSANOW, &modes);
+}
+
 }  // namespace ta::test

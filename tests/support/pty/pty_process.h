@@ -75,6 +75,9 @@ class PtyProcess {
   // before the program started.
   termios slaveModes() const;
   const termios& initialModes() const { return initialModes_; }
+  // Sets the slave's modes from outside, as a shell does while the program
+  // is stopped.
+  void setSlaveModes(const termios& modes);
 
  private:
   Output output_;

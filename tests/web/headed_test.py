@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""The page in a headed Chromium or Firefox ESR on an Xvfb of its own, with
+real X key presses (tests/web/headed.py): what only a real browser window
+shows.
+
+- windows of common sizes (1280x720, 1366x768, 1920x1080): nothing
+  scrolls, the screen centred at the largest whole scale, running and
+  ended (tests/web/layout.py); and a 960x540 window at device pixel
+  ratio 2, where that scale is 2;
+- the end in full screen: F2's key list and its buttons inside the full
+  screen and on the screenshot, the screen around them as the page says it
+  drew it, the focus on Start again and Tab going only between the two
+  buttons; Enter starts again in full screen; F3's panel with its one
+  button; out of full screen Tab reaches the Full screen button, and Enter
+  on it takes the ended program to full screen with the focus on Start
+  again;
+- where the page was served without its two headers (--no-isolation, as a
+  plain static host serves it), that it is cross-origin isolated all the
+  same, through its service worker.
+
+usage: headed_test.py --page DIR --browser chromium|firefox [--no-isolation] [--only NAME...]
+Ends with "N passed, N failed"; exit status 77: a tool is missing.
+"""
+import argparse
+import os
+import signal
+import sys
+import threading
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'src', 'web'))
+import headed  # noqa: E402
+import key_survey  # noqa: E402
+import layout  # noqa: E402
+import serve_page  # noqa: E402
+from pixels import decode_png, screen_problems  # noqa: E402
+
+SCREEN = (1920, 1080)
+WINDOWS = [(1280, 720), (1366, 768), (1920, 1080)]
+ROW_24_READY = 'Ready for you to enter keystrokes'
+# What has the keyboard: an element of the page by its id, the page itself
+# (BODY), or something of the browser's own.
+FOCUSED = "(document.hasFocus() ? document.activeElement.id || 'BODY' : 'the browser')"
+
+ISOLATION = '[crossOriginIsolated, !!navigator.serviceWorker.controller]'
+RECT = """((id) => {{ const r = document.getElementById(id).getBoundingClientRect();
+                  return [r.left, r.top, r.right, r.bottom]; }})({0})"""
+# The element a click at the middle of the element would reach.
+HIT = """((id) => {{ const r = document.getElementById(id).getBoundingClientRect();
+                 const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+                 return hit && hit.id; }})({0})"""
+
+
+class Page:
+    """The survey's page handling (opening, the keys' recorder, focus) and
+    what these checks need besides."""
+
+    def __init__(self, b, url):
+        self.b = b
+        self.survey = key_survey.Survey(b, url)
+
+    def open(self):
+        self.survey.open()
+
+    def js(self, expression):
+        return self.b.js(expression)
+
+    def until(self, what, expression):
+        headed.wait_for(what, lambda: self.b.js(expression))
+
+    def press(self, *chords):
+        self.b.keys(*chords)
+
+    def focused(self):
+        return self.js(FOCUSED)
+
+    def window_size(self, width, height):
+        self.b.xdotool('windowsize', self.b.window, str(width), str(height))
+        self.until(f'a {width}x{height} window', f'outerWidth === {width} && '
+                   f'outerHeight === {height}')
+
+    def full_screen(self):
+        """The Full screen button clicked; full screen fills the display
+        (there is no window manager to make the window as large)."""
+        self.window_size(*SCREEN)
+        self.windowed = self.js('[innerWidth, innerHeight]')
+        self.b.click('full-screen')
+        self.until_in_full_screen()
+
+    def until_in_full_screen(self):
+        headed.wait_for('full screen', lambda: self.js(
+            "document.fullscreenElement === document.getElementById('program') && "
+            f'innerWidth === {SCREEN[0]} && innerHeight === {SCREEN[1]}'),
+            why=lambda: self.js('typeahead.state()'))
+
+    def leave_full_screen(self):
+        self.js('document.exitFullscreen()')
+        # The window back at its size: the way out of full screen is over.
+        self.until('the end of full screen', f'!document.fullscreenElement && '
+                   f'innerWidth === {self.windowed[0]} && innerHeight === {self.windowed[1]}')
+
+    def ended(self):
+        self.until('the end', 'typeahead.settled() && !!typeahead.ended()')
+
+    def restarted(self):
+        self.until('the start again', 'typeahead.settled() && !typeahead.ended() && '
+                   f'typeahead.cells().characters.slice(23 * 80, 24 * 80).map((c) => '
+                   f'String.fromCharCode(c)).join("").includes({ROW_24_READY!r})')
+
+
+def check_isolation(page, isolated_by_server):
+    isolated, controlled = page.js(ISOLATION)
+    assert isolated, 'the page is not cross-origin isolated'
+    if isolated_by_server:
+        return 'cross-origin isolated through the headers'
+    assert controlled, 'isolated, but not through the service worker'
+    if page.b.kind == 'firefox':
+        # WebDriver BiDi has no reload past the service worker yet.
+        return "cross-origin isolated through the page's service worker (no headers sent)"
+    # A load past the service worker (Shift-reload) loads once more through it.
+    page.b.hard_reload()
+    page.open()
+    assert page.js(ISOLATION) == [True, True], 'a load past the service worker is not isolated'
+    return "cross-origin isolated through the page's service worker (no headers sent), " \
+        'a load past it too'
+
+
+def check_windows(page):
+    problems = []
+    for width, height in WINDOWS:
+        page.window_size(width, height)
+        page.open()
+        problems += layout.problems(page.js, f'{width}x{height}', True)
+        page.press('d', 'i', 'r', 'F2')
+        page.ended()
+        problems += layout.problems(page.js, f'{width}x{height}, ended', True)
+    assert not problems, '\n'.join(problems)
+    return ', '.join(f'{w}x{h}' for w, h in WINDOWS) + ': nothing scrolls, running and ended'
+
+
+def check_high_density(kind, url):
+    """A 960x540 window at two device pixels per CSS pixel (a 1920x1080
+    display at 200 %): the screen at scale 2, not 1."""
+    with headed.HeadedBrowser(kind, 960, 540, scale=2, screen=SCREEN) as b:
+        page = Page(b, url)
+        page.open()
+        ratio, scale = page.js('[devicePixelRatio, typeahead.scale()]')
+        problems = layout.problems(page.js, '960x540 at 2', False)
+        assert ratio == 2, f'devicePixelRatio {ratio}'
+        assert not problems, '\n'.join(problems)
+    return f'a 960x540 window at pixel ratio 2: scale {scale}'
+
+
+def check_full_screen_end(page):
+    page.open()
+    page.full_screen()
+    page.press('d', 'i', 'r', 'Return', 'ctrl+c', 'F2')
+    page.ended()
+    problems = layout.problems(page.js, 'F2 in full screen', True)
+    inside = page.js("['ended', 'queued-keys', 'copy', 'restart'].every((id) => "
+                     "document.fullscreenElement.contains(document.getElementById(id)))")
+    assert inside, "the end panel is not inside the full screen"
+    listed = page.js("document.getElementById('queued-keys').textContent")
+    assert listed == 'dir<Enter><Ctrl-C>', f'the panel lists {listed!r}'
+    for button in ('copy', 'restart'):
+        hit = page.js(HIT.format(repr(button)))
+        if hit != button:
+            problems.append(f'a click on {button} reaches {hit!r}')
+
+    # The screenshot: the panel's text and buttons drawn, the screen around
+    # them as the page drew it.
+    ratio, scale, left, top = page.js(
+        "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+        "return [devicePixelRatio, typeahead.scale(), r.left, r.top]; })()")
+    _, _, rows = decode_png(page.b.screenshot())
+    cells = page.js('typeahead.cells()')
+
+    def device(rect):
+        return [round(v * ratio) for v in rect]
+    panel = device(page.js(RECT.format("'ended'")))
+    problems += screen_problems(rows, round(left * ratio), round(top * ratio), scale, cells,
+                                covered=panel)
+    for element in ('queued-keys', 'copy', 'restart'):
+        x0, y0, x1, y1 = device(page.js(RECT.format(repr(element))))
+        colours = {rows[y][x] for y in range(y0, y1) for x in range(x0, x1)}
+        if len(colours) < 3 or max(sum(c) for c in colours) < 3 * 150:
+            problems.append(f'the screenshot shows no text at #{element} ({len(colours)} colours)')
+    assert not problems, '\n'.join(problems)
+
+    # The keyboard: Start again has the focus; Tab goes between the buttons only.
+    assert page.focused() == 'restart', f'after F2 the focus is on {page.focused()}'
+    page.press('shift+Tab')
+    page.until('the focus on Copy', "document.activeElement.id === 'copy'")
+    seen = set()
+    for _ in range(5):
+        before = page.focused()
+        page.press('Tab')
+        page.until('the focus to move', f'{FOCUSED} !== {before!r}')
+        seen.add(page.focused())
+    assert seen == {'copy', 'restart'}, f'Tab in full screen reaches {sorted(seen)}'
+    page.js("document.getElementById('restart').focus()")
+    page.press('Return')
+    page.restarted()
+    assert page.js('!!document.fullscreenElement'), 'Start again left full screen'
+    assert page.js("document.getElementById('ended').hidden"), 'the end panel stays'
+
+    # F3: the panel with Start again alone, which has the focus.
+    page.press('F3')
+    page.ended()
+    assert page.js("document.getElementById('queued').hidden"), 'F3 lists keys'
+    assert page.focused() == 'restart', f'after F3 the focus is on {page.focused()}'
+    assert page.js(HIT.format("'restart'")) == 'restart', 'Start again is not to be seen'
+    # Out of full screen the next stop is the Full screen button; Enter on it
+    # goes back to full screen with the focus where the end panel is.
+    page.leave_full_screen()
+    page.press('Tab')
+    page.until('the focus on Full screen', "document.activeElement.id === 'full-screen'")
+    page.press('Return')
+    page.until_in_full_screen()
+    page.until('the focus on Start again', "document.activeElement.id === 'restart'")
+    page.leave_full_screen()
+    return 'F2 and F3 in full screen: the list and both buttons shown, focus and Tab on them'
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--browser', required=True, choices=headed.BROWSERS)
+    parser.add_argument('--no-isolation', action='store_true')
+    parser.add_argument('--only', nargs='*')
+    args = parser.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    missing = key_survey.missing_tools(args.browser)
+    if missing:
+        print(f"skipped: missing {', '.join(missing)} (scripts/install-test-deps)")
+        return key_survey.SKIP
+
+    server = serve_page.serve(args.page, 0, quiet=True, isolated=not args.no_isolation)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f'http://127.0.0.1:{server.server_address[1]}/'
+    passed = failed = 0
+    start = time.monotonic()
+    try:
+        with headed.HeadedBrowser(args.browser, *WINDOWS[0], screen=SCREEN) as b:
+            page = Page(b, url)
+            page.open()
+            checks = [('isolation', lambda: check_isolation(page, not args.no_isolation)),
+                      ('windows', lambda: check_windows(page)),
+                      ('the end in full screen', lambda: check_full_screen_end(page)),
+                      ('high density', lambda: check_high_density(args.browser, url))]
+            for name, check in checks:
+                if args.only and name not in args.only:
+                    continue
+                t = time.monotonic()
+                try:
+                    note = check()
+                    passed += 1
+                    print(f'ok   {name} ({time.monotonic() - t:.1f} s): {note}', flush=True)
+                except Exception as e:  # noqa: BLE001 - every failure is reported
+                    failed += 1
+                    print(f'FAIL {name}: {e}', flush=True)
+                    if not isinstance(e, AssertionError):
+                        traceback.print_exc()
+    except headed.BrowserFault as fault:
+        print(f'{args.browser}: {fault}')
+        failed += 1
+    finally:
+        server.shutdown()
+    print(f'{args.browser} suite: {time.monotonic() - start:.0f} s')
+    print(f'{passed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
