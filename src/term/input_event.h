@@ -25,7 +25,8 @@ struct InputEvent {
     kRefused,        // a character code page 437 does not have: the PC would beep
     kKittyAnswer,    // the terminal speaks the kitty keyboard protocol
     kVersionAnswer,  // the terminal's name and version (TerminalKeyReader::terminalVersion)
-    kDeviceAnswer,   // primary device attributes: the terminal has answered everything before
+    kDeviceAnswer,   // primary device attributes (TerminalKeyReader::deviceAttributes): the
+                     // terminal has answered everything before
   };
   Kind kind;
   MakeCode makeCode = MakeCode::None;

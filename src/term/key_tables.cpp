@@ -105,7 +105,11 @@ constexpr SequenceKey kSs3LetterKeys[] = {
 };
 
 // VT220 editing keys (1 and 4 as the Linux console sends Home and End, 7 and
-// 8 as rxvt does) and the function keys, with the old F1-F4 as 11-14.
+// 8 as rxvt does) and the function keys, with the old F1-F4 as 11-14. rxvt
+// and the Linux console number Shift with F1-F10 on from F11 (23, 24, 25,
+// ...): Shift-F1 and Shift-F2 are F11 and F12 there, but 25 on are Shift with
+// F3-F10, which no other terminal sends (xterm would for F13-F20, keys a
+// PC keyboard does not have).
 constexpr SequenceKey kTildeKeys[] = {
     {2, {M::Ins, 0, kGrey}},  {3, {M::Del, 0, kGrey}},  {5, {M::PgUp, 0, kGrey}},
     {6, {M::PgDn, 0, kGrey}}, {1, {M::Home, 0, kGrey}}, {4, {M::End, 0, kGrey}},
@@ -113,7 +117,28 @@ constexpr SequenceKey kTildeKeys[] = {
     {12, {M::F2, 0}},         {13, {M::F3, 0}},         {14, {M::F4, 0}},
     {15, {M::F5, 0}},         {17, {M::F6, 0}},         {18, {M::F7, 0}},
     {19, {M::F8, 0}},         {20, {M::F9, 0}},         {21, {M::F10, 0}},
-    {23, {M::F11, 0}},        {24, {M::F12, 0}},
+    {23, {M::F11, 0}},        {24, {M::F12, 0}},        {25, {M::F3, kShift}},
+    {26, {M::F4, kShift}},    {28, {M::F5, kShift}},    {29, {M::F6, kShift}},
+    {31, {M::F7, kShift}},    {32, {M::F8, kShift}},    {33, {M::F9, kShift}},
+    {34, {M::F10, kShift}},
+};
+
+constexpr struct {
+  uint8_t final;
+  uint8_t modifiers;
+} kRxvtTildeModifiers[] = {{'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift}};
+
+constexpr SequenceKey kRxvtCsiLetterKeys[] = {
+    {'a', {M::Up, kShift, kGrey}},
+    {'b', {M::Down, kShift, kGrey}},
+    {'c', {M::Right, kShift, kGrey}},
+    {'d', {M::Left, kShift, kGrey}},
+};
+constexpr SequenceKey kRxvtSs3LetterKeys[] = {
+    {'a', {M::Up, kCtrl, kGrey}},
+    {'b', {M::Down, kCtrl, kGrey}},
+    {'c', {M::Right, kCtrl, kGrey}},
+    {'d', {M::Left, kCtrl, kGrey}},
 };
 
 constexpr SequenceKey kLinuxConsoleKeys[] = {
@@ -178,6 +203,17 @@ std::span<const SequenceKey> ss3LetterKeys() {
 }
 std::span<const SequenceKey> tildeKeys() {
   return kTildeKeys;
+}
+uint8_t rxvtTildeModifiers(uint8_t final) {
+  for (const auto& e : kRxvtTildeModifiers)
+    if (e.final == final) return e.modifiers;
+  return 0;
+}
+std::span<const SequenceKey> rxvtCsiLetterKeys() {
+  return kRxvtCsiLetterKeys;
+}
+std::span<const SequenceKey> rxvtSs3LetterKeys() {
+  return kRxvtSs3LetterKeys;
 }
 std::span<const SequenceKey> linuxConsoleKeys() {
   return kLinuxConsoleKeys;

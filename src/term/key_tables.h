@@ -51,8 +51,16 @@ PcKey keyForAltAscii(uint8_t byte);
 // twins, the keys people press far more often win.
 std::span<const SequenceKey> csiLetterKeys();
 std::span<const SequenceKey> ss3LetterKeys();
-// CSI n [;m] ~
+// CSI n [;m] ~; rxvt's numbers of Shift with F3-F10 among them (F13-F20,
+// as the Linux console numbers them too).
 std::span<const SequenceKey> tildeKeys();
+// rxvt's numbered keys with a modifier: CSI n $ (Shift), CSI n ^ (Ctrl),
+// CSI n @ (Ctrl and Shift). The modifiers a final byte stands for, or 0.
+uint8_t rxvtTildeModifiers(uint8_t final);
+// rxvt's cursor keys with Shift (CSI a-d) and with Ctrl (SS3 a-d): the
+// modifier is the table's.
+std::span<const SequenceKey> rxvtCsiLetterKeys();
+std::span<const SequenceKey> rxvtSs3LetterKeys();
 // The Linux console's CSI [ X for F1-F5.
 std::span<const SequenceKey> linuxConsoleKeys();
 // The kitty protocol's codes for keys without a character (private use

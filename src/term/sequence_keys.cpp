@@ -47,7 +47,7 @@ class Meaning {
         csi();
         return;
       case Kind::kSs3: {
-        PcKey key = lookUp(ss3LetterKeys(), t_.byte);
+        PcKey key = ss3Key();
         key.modifiers |=
             (t_.present[0][0] ? modifiersFromParameter(t_.values[0][0]) : 0) | (t_.alt ? kAlt : 0);
         emitKey(key);
@@ -69,6 +69,13 @@ class Meaning {
   void byte() {
     const uint8_t b = t_.byte;
     if (t_.alt) {
+      // Under modifyOtherKeys Alt with a key of the main block comes as a
+      // sequence; ESC before - or / is the pad's key (mlterm's, whose pad
+      // has no sequences of its own).
+      if (mode_.otherKeysModified && (b == '-' || b == '/')) {
+        emitKey(b == '-' ? PcKey{MakeCode::PadMinus, kAlt} : PcKey{MakeCode::Slash, kAlt, true});
+        return;
+      }
       emitKey(keyForAltAscii(b));
       return;
     }
@@ -83,8 +90,17 @@ class Meaning {
     emitKey(keyForAscii(b));
   }
 
+  // SS3 by its letter: the pad's Enter is Shift-Enter from Konsole, which
+  // sends CR for its pad's Enter; rxvt's Ctrl with the cursor keys.
+  PcKey ss3Key() const {
+    if (t_.byte == 'M' && mode_.ss3EnterIsShiftEnter && !t_.present[0][0])
+      return PcKey{MakeCode::Enter, kShift};
+    const PcKey key = lookUp(ss3LetterKeys(), t_.byte);
+    return key.exists() ? key : lookUp(rxvtSs3LetterKeys(), t_.byte);
+  }
+
   // By the final byte: the answers (private ?), the kitty protocol's codes
-  // (u), the numbered keys (~), the lettered ones.
+  // (u), the numbered keys (~ and rxvt's $ ^ @), the lettered ones.
   void csi() {
     const uint8_t final = t_.byte;
     if (t_.privateMarker == '?') {
@@ -115,7 +131,16 @@ class Meaning {
       const bool paging = key.makeCode == MakeCode::PgUp || key.makeCode == MakeCode::PgDn;
       if (mods == kShift && (key.makeCode == MakeCode::Ins || (paging && mode_.shiftPagingFromPad)))
         key.grey = false;
+      // VTE's terminals keep Ctrl with the grey Page Up and Page Down for
+      // their tabs: with Ctrl they come from the pad.
+      if (mode_.vte && mods == kCtrl && paging) key.grey = false;
       emitKeyEvent(key, mods, event, locks);
+      return;
+    }
+    if (const uint8_t held = rxvtTildeModifiers(final); held != 0 && t_.present[0][0]) {
+      PcKey key = lookUp(tildeKeys(), t_.values[0][0]);
+      key.modifiers |= held | (t_.alt ? kAlt : 0);
+      emitKey(key);
       return;
     }
     const PcKey editing = stEditingKey(final, t_.param(0, 0, 0));
@@ -123,15 +148,19 @@ class Meaning {
       emitKey(editing);
       return;
     }
-    // Without parameters CSI P, Q and S are F1, F2 and F4 only in the kitty
-    // protocol; st sends CSI P for its Delete keys, and nobody a key as CSI
-    // Q, R or S (an answer to a cursor position request has both parameters).
+    // Without parameters CSI P, Q, R and S are F1-F4 only in the kitty
+    // protocol (kitty 0.26 sends F3 so, though its protocol names CSI 13 ~
+    // too); st sends CSI P for its Delete keys, and nobody a key as CSI Q,
+    // R or S (an answer to a cursor position request has both parameters).
     const bool bare = !t_.present[0][0] && !t_.present[1][0];
     if (bare && !mode_.kitty && (final == 'P' || final == 'Q' || final == 'R' || final == 'S')) {
       if (final == 'P') emitKeyEvent(PcKey{MakeCode::Del, 0, true}, mods, event, locks);
       return;
     }
-    if (bare && final == 'R') return;  // kitty's F3 is CSI 13 ~
+    if (const PcKey rxvt = lookUp(rxvtCsiLetterKeys(), final); bare && rxvt.exists()) {
+      emitKey(PcKey{rxvt.makeCode, static_cast<uint8_t>(rxvt.modifiers | mods), rxvt.grey});
+      return;
+    }
     emitKeyEvent(lookUp(csiLetterKeys(), final), mods, event, locks);
   }
 
@@ -212,6 +241,12 @@ class Meaning {
   }
 
   void emitCodePoint(uint32_t codePoint, uint8_t modifiers) {
+    // Named by its code, Backspace is 8 in mlterm's modifyOtherKeys, where
+    // Ctrl-H is h with Ctrl, as everywhere.
+    if (codePoint == 0x08) {
+      emitKey(PcKey{MakeCode::Backspace, modifiers});
+      return;
+    }
     if (codePoint < 0x80) {
       // A character named with its modifiers: one that needs Shift, named
       // without it, is on a key that types it unshifted.

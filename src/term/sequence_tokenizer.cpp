@@ -212,6 +212,7 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
 void SequenceTokenizer::startSequence(State state) {
   state_ = state;
   length_ = 0;
+  parametersLength_ = 0;
   intermediate_ = false;
   broken_ = false;
   field_ = 0;
@@ -235,6 +236,11 @@ void SequenceTokenizer::emitSequence(Kind kind, uint8_t final, SequenceTokens& o
 void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
   // Too long to be a key: swallowed up to its final byte and dropped.
   if (++length_ > kMaxSequence) broken_ = true;
+  // An answer (CSI ?) is kept as written: the device attributes' list is
+  // longer than any key's parameters.
+  const bool answer = sequence_.privateMarker == '?';
+  if (answer && b >= 0x30 && b <= 0x3F && parametersLength_ < kMaxAttributes)
+    parameters_[parametersLength_++] = static_cast<char>(b);
   if (b >= 0x30 && b <= 0x3F) {
     if (intermediate_) broken_ = true;
     if (b >= 0x3C) {
@@ -266,17 +272,21 @@ void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
     }
     return;
   }
-  if (b >= 0x20 && b <= 0x2F) {
+  const bool rxvtShift = b == '$' && length_ > 1 && sequence_.privateMarker == 0;
+  if (b >= 0x20 && b <= 0x2F && !rxvtShift) {
     intermediate_ = true;
     return;
   }
-  if (isFinal(b)) {
+  if (isFinal(b) || rxvtShift) {
     if (b == '[' && length_ == 1) {
       state_ = State::kLinuxConsole;
       return;
     }
     state_ = State::kGround;
-    if (!broken_ && !intermediate_) emitSequence(Kind::kCsi, b, out);
+    if (!broken_ && !intermediate_) {
+      if (answer && b == 'c') attributes_.assign(parameters_, parametersLength_);
+      emitSequence(Kind::kCsi, b, out);
+    }
     alt_ = false;
     return;
   }

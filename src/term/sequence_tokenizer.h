@@ -1,7 +1,9 @@
 // The terminal's input bytes cut into tokens, a byte at a time: plain bytes
 // (Alt with them when an ESC came first), the lone ESC, UTF-8 characters,
 // the CSI, SS3 and Linux console sequences with their parameters, and the
-// DCS string a terminal answers the version query with. What a token means
+// DCS string a terminal answers the version query with. rxvt ends its
+// Shift forms with '$', elsewhere an intermediate byte: after a parameter
+// and no private marker it ends the sequence. What a token means
 // as a PC key is term/sequence_keys.h's business; here is only its form.
 //
 // A sequence cut between two reads is held until the rest comes, or until
@@ -78,6 +80,9 @@ class SequenceTokenizer {
   bool holdingAnswer() const;
   // The text of the last kVersion.
   const std::string& version() const { return version_; }
+  // The parameters of the last primary device attributes' answer
+  // (CSI ? text c), as the terminal wrote them: its attribute list.
+  const std::string& deviceAttributes() const { return attributes_; }
 
  private:
   enum class State : uint8_t {
@@ -94,6 +99,7 @@ class SequenceTokenizer {
   };
   static constexpr int kMaxSequence = 64;
   static constexpr size_t kMaxVersion = 64;
+  static constexpr size_t kMaxAttributes = 64;
 
   void ground(uint8_t b, SequenceTokens& out);
   void escape(uint8_t b, SequenceTokens& out);
@@ -131,6 +137,11 @@ class SequenceTokenizer {
   // The terminal's version answer being gathered, and the last one.
   std::string gathering_;
   std::string version_;
+  // The parameters of the CSI ? sequence being gathered, as written, and
+  // the last device attributes' answer.
+  char parameters_[kMaxAttributes] = {};
+  size_t parametersLength_ = 0;
+  std::string attributes_;
 };
 
 }  // namespace ta::term

@@ -91,7 +91,7 @@ void TerminalDriver::takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::Sto
   InputEvent e;
   while (input_.next(e) == TerminalInput::Got::kEvent) {
     if (e.isAnswer()) {
-      act(probe_.take(e, input_.reader().terminalVersion(), clock_.nowMs()), true);
+      act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()), true);
       continue;
     }
     pressOnPc(pc, e);
@@ -132,7 +132,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
-        act(probe_.take(e, input_.reader().terminalVersion(), clock_.nowMs()));
+        act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()));
         break;
     }
     // The program takes a command up at its next step; what was typed after

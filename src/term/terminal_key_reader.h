@@ -49,6 +49,12 @@ class TerminalKeyReader {
 
   // What the terminal said it was (XTVERSION), once a kVersionAnswer came.
   const std::string& terminalVersion() const { return tokenizer_.version(); }
+  // Its attribute list, once a kDeviceAnswer came.
+  const std::string& deviceAttributes() const { return tokenizer_.deviceAttributes(); }
+  // The text of an answer of that kind: the version or the attribute list.
+  const std::string& answerText(InputEvent::Kind kind) const {
+    return kind == InputEvent::Kind::kDeviceAnswer ? deviceAttributes() : terminalVersion();
+  }
 
  private:
   void add(const SequenceTokens& tokens);

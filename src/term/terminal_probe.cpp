@@ -19,19 +19,21 @@ void TerminalProbe::ask(TerminalSession& session, int64_t now) {
   asked_ = now;
 }
 
-TerminalProbe::Step TerminalProbe::take(const InputEvent& answer, const std::string& version,
+TerminalProbe::Step TerminalProbe::take(const InputEvent& answer, const std::string& text,
                                         int64_t now) {
   if (!due(now)) return Step::kNone;
   const Awaiting was = awaiting_;
   if (answer.kind == InputEvent::Kind::kDeviceAnswer) {
     awaiting_ = Awaiting::kNothing;  // a terminal answers in order: this came last
-    return was == Awaiting::kSwitch ? Step::kSwitched : chosen();
+    if (was == Awaiting::kSwitch) return Step::kSwitched;
+    attributes_ = text;  // some terminals are known by their attributes alone
+    return chosen();
   }
   if (was != Awaiting::kAnswers) return Step::kNone;
   if (answer.kind == InputEvent::Kind::kKittyAnswer)
     kittyAnswered_ = true;
   else
-    version_ = version;
+    version_ = text;
   return Step::kNone;
 }
 
@@ -58,8 +60,11 @@ int TerminalProbe::dueLeft(int64_t now) const {
 }
 
 TerminalProbe::Step TerminalProbe::chosen() {
-  reporting_ = chooseKeyReporting(kittyAnswered_, version_);
-  return reporting_ != KeyReporting::kDefault ? Step::kTurnOn : Step::kNone;
+  reporting_ = chooseKeyReporting(kittyAnswered_, version_, attributes_);
+  if (reporting_ == KeyReporting::kDefault) return Step::kNone;
+  // A terminal known by keys of its own, with nothing to turn on (Konsole,
+  // VTE), sends them so already: they are read its way from here on.
+  return modesFor(reporting_).on[0] == '\0' ? Step::kSwitched : Step::kTurnOn;
 }
 
 }  // namespace ta::term

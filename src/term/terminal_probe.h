@@ -40,8 +40,9 @@ class TerminalProbe {
   // Sends the questions; from `now` on their answers are due.
   void ask(TerminalSession& session, int64_t now);
   // One of the terminal's answers (kKittyAnswer, kVersionAnswer,
-  // kDeviceAnswer), with the version the reader has, read at `now`.
-  Step take(const InputEvent& answer, const std::string& version, int64_t now);
+  // kDeviceAnswer), with the text the reader has for it (the version, the
+  // device attributes), read at `now`.
+  Step take(const InputEvent& answer, const std::string& text, int64_t now);
   // Turns on the key reporting reporting() names, and asks for the answer
   // that says where the terminal's keys start to come the new way.
   void turnOn(TerminalSession& session, int64_t now);
@@ -64,6 +65,7 @@ class TerminalProbe {
   int64_t asked_ = 0;
   bool kittyAnswered_ = false;
   std::string version_;
+  std::string attributes_;
   KeyReporting reporting_ = KeyReporting::kDefault;
 };
 

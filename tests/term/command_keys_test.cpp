@@ -1,6 +1,6 @@
 // Only F1-F4, with any of Shift, Ctrl and Alt, start commands: no other key
 // decodes to them, in any of the ways the key reader reads keys, nor anything
-// xterm, kitty or st sent for the key survey's presses in the modes the
+// the surveyed terminals sent for the key survey's presses in the modes the
 // program asks them for.
 #include <gtest/gtest.h>
 
@@ -31,10 +31,18 @@ int commandKeysIn(const std::vector<InputEvent>& events) {
 
 const std::string kEsc = "\x1b";
 const std::string kCsi = kEsc + "[";
+// The numbers before '~' (and rxvt's '$', '^', '@') that are F1-F4.
+constexpr int kCommandNumbers[] = {11, 12, 13, 14, 25, 26};
+constexpr char kRxvtFinals[] = {'$', '^', '@'};
+bool isCommandNumber(int n) {
+  for (int c : kCommandNumbers)
+    if (c == n) return true;
+  return false;
+}
 
 // Every form a terminal sends F1-F4 in, with and without modifiers, Alt as
-// a prefix included. The bare CSI P, Q and S only where the kitty protocol
-// is on; kitty's F3 is CSI 13 ~.
+// a prefix included. The bare CSI P, Q, R and S only where the kitty
+// protocol is on.
 std::vector<std::string> functionKeyForms(KeyReporting reporting) {
   std::vector<std::string> forms;
   for (char f : {'P', 'Q', 'R', 'S'}) {
@@ -43,15 +51,18 @@ std::vector<std::string> functionKeyForms(KeyReporting reporting) {
       forms.push_back(kEsc + "O" + std::to_string(m) + f);
       forms.push_back(kCsi + "1;" + std::to_string(m) + f);
     }
-    if (reporting == KeyReporting::kKitty && f != 'R') {
+    if (reporting == KeyReporting::kKitty) {
       forms.push_back(kCsi + f);
       forms.push_back(kCsi + "1;1:2" + f);  // a repeat
     }
   }
-  for (int n = 11; n <= 14; ++n) {
+  // The old F1-F4, and rxvt's Shift-F3 and Shift-F4 (F13, F14); rxvt's
+  // forms with Shift, Ctrl, Ctrl and Shift.
+  for (int n : kCommandNumbers) {
     forms.push_back(kCsi + std::to_string(n) + "~");
     for (int m = 2; m <= 8; ++m)
       forms.push_back(kCsi + std::to_string(n) + ";" + std::to_string(m) + "~");
+    for (char f : kRxvtFinals) forms.push_back(kCsi + std::to_string(n) + f);
   }
   for (char f : {'A', 'B', 'C', 'D'}) forms.push_back(kCsi + "[" + f);
   const size_t plain = forms.size();
@@ -84,15 +95,18 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
     if (f != 'u' && f != '~' && f != '[') {
       if (!functionKey) {
         withModifiers(kCsi, final);
-      } else if (reporting != KeyReporting::kKitty || f == 'R') {
+      } else if (reporting != KeyReporting::kKitty) {
         forms.push_back(kCsi + final);  // bare: st's Delete, or nothing
       }
       if (!functionKey) forms.push_back(kEsc + "O" + final);
     }
     if (f < 'A' || f > 'D') forms.push_back(kCsi + "[" + final);
   }
-  for (int n = 0; n <= 40; ++n)
-    if (n < 11 || n > 14) withModifiers(kCsi + std::to_string(n), "~");
+  for (int n = 0; n <= 40; ++n) {
+    if (isCommandNumber(n)) continue;
+    withModifiers(kCsi + std::to_string(n), "~");
+    for (char f : kRxvtFinals) forms.push_back(kCsi + std::to_string(n) + f);
+  }
   std::vector<uint32_t> codes;
   for (uint32_t c = 0; c < 0x80; ++c) codes.push_back(c);
   for (uint32_t c = 57344; c <= 57454; ++c) codes.push_back(c);
@@ -107,8 +121,9 @@ std::vector<std::string> otherForms(KeyReporting reporting) {
   return forms;
 }
 
-const KeyReporting kModes[] = {KeyReporting::kDefault, KeyReporting::kXterm, KeyReporting::kKitty,
-                               KeyReporting::kTmux};
+const KeyReporting kModes[] = {
+    KeyReporting::kDefault, KeyReporting::kXterm,  KeyReporting::kKitty, KeyReporting::kTmux,
+    KeyReporting::kKonsole, KeyReporting::kMlterm, KeyReporting::kVte};
 
 const char* nameOf(KeyReporting reporting) {
   switch (reporting) {
@@ -118,6 +133,12 @@ const char* nameOf(KeyReporting reporting) {
       return "kitty";
     case KeyReporting::kTmux:
       return "tmux";
+    case KeyReporting::kKonsole:
+      return "konsole";
+    case KeyReporting::kMlterm:
+      return "mlterm";
+    case KeyReporting::kVte:
+      return "vte";
     case KeyReporting::kDefault:
       break;
   }
@@ -147,7 +168,10 @@ TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
   };
   for (const Terminal& t :
        {Terminal{"xterm", KeyReporting::kXterm}, Terminal{"kitty", KeyReporting::kKitty},
-        Terminal{"st", KeyReporting::kDefault}, Terminal{"xterm-tmux", KeyReporting::kTmux},
+        Terminal{"st", KeyReporting::kDefault}, Terminal{"urxvt", KeyReporting::kDefault},
+        Terminal{"lxterminal", KeyReporting::kVte}, Terminal{"alacritty", KeyReporting::kDefault},
+        Terminal{"konsole", KeyReporting::kKonsole}, Terminal{"mlterm", KeyReporting::kMlterm},
+        Terminal{"xterm-tmux", KeyReporting::kTmux},
         Terminal{"xterm-tmux-extkeys", KeyReporting::kTmux},
         Terminal{"kitty-tmux", KeyReporting::kTmux}, Terminal{"st-tmux", KeyReporting::kTmux},
         Terminal{"xterm-screen", KeyReporting::kDefault}}) {

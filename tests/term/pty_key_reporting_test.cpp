@@ -39,6 +39,16 @@ const Profile kKitty{"kitty", {80, 25, true}, "\x1b[>15u", "\x1b[<u", "\x1b[Q", 
 const Profile kTmux{
     "tmux",  {80, 25, false, nullptr, "tmux 3.3a"}, "\x1b[>4;1m\x1b=", "\x1b>\x1b[>4m", "\x1bOQ",
     "\x1bOR"};
+// mlterm is known by its device attributes alone; Konsole, known by its
+// name, is asked for nothing.
+const Profile kMlterm{"mlterm",
+                      {80, 25, false, nullptr, nullptr, "63;1;2;3;4;6;7;15;18;22;29"},
+                      "\x1b[>4;2m\x1b[?1036s\x1b[?1036h",
+                      "\x1b[?1036r\x1b[>4m",
+                      "\x1bOQ",
+                      "\x1bOR"};
+const Profile kKonsole{
+    "konsole", {80, 25, false, nullptr, "Konsole 22.12.3", "62;1;4"}, "", "", "\x1bOQ", "\x1bOR"};
 
 // Sequences that turn some terminal's reporting on or off: none may reach a
 // terminal that was not asked for it.
@@ -142,7 +152,7 @@ TEST_P(LeftAsFound, OnEveryWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, LeftAsFound,
-    ::testing::Combine(::testing::Values(kLegacy, kXterm, kKitty, kTmux),
+    ::testing::Combine(::testing::Values(kLegacy, kXterm, kKitty, kTmux, kMlterm, kKonsole),
                        ::testing::Values(WayOut{"F2", Way::kF2}, WayOut{"F3", Way::kF3},
                                          WayOut{"SIGTERM", Way::kSigterm},
                                          WayOut{"SIGHUP", Way::kSighup},
@@ -174,6 +184,7 @@ TEST(LateAnswers, TurnTheReportingOnWhenTheyCome) {
       {kKitty, "\x1b[97;65u\x1b[97;65:3u", " 65  30"},  // a with Caps Lock: A
       {kXterm, "\x08", "127  14"},                      // BS: Ctrl-Backspace
       {kTmux, "\x1b[5;2~", " 57  73"},                  // Shift + Page Up: the pad's, 9 with Shift
+      {kMlterm, "\x1b-", "240  74"},                    // Alt with the pad's minus
   };
   for (Case c : cases) {
     Profile& profile = c.profile;

@@ -104,7 +104,12 @@ void PtyTerminal::answerQueries() {
   }
 }
 
-void PtyTerminal::answer(const std::string& bytes) {
+void PtyTerminal::answer(const std::string& given) {
+  // libvterm's device attributes, or those of the terminal played.
+  const bool attributes = given.rfind("\x1b[?", 0) == 0 && given.back() == 'c';  // never empty
+  const std::string bytes = attributes && options_.deviceAttributes != nullptr
+                                ? std::string("\x1b[?") + options_.deviceAttributes + "c"
+                                : given;
   if (options_.lateAnswersMs <= 0) {
     process_.reply(bytes);
     deviceAnswers_ += deviceAnswersIn(bytes);
@@ -149,8 +154,11 @@ bool PtyTerminal::waitForReady(int deadlineMs) {
   // The terminals the program turns a reporting on for answer the device
   // attributes query a second time, behind it.
   const std::string version = options_.version != nullptr ? options_.version : "";
-  const bool better =
-      options_.kitty || version.rfind("XTerm(", 0) == 0 || version.rfind("tmux ", 0) == 0;
+  const std::string attributes =
+      options_.deviceAttributes != nullptr ? options_.deviceAttributes : "";
+  const bool better = options_.kitty || version.rfind("XTerm(", 0) == 0 ||
+                      version.rfind("tmux ", 0) == 0 ||
+                      (version.empty() && attributes == "63;1;2;3;4;6;7;15;18;22;29");  // mlterm
   return !better || waitFor([&] { return deviceAnswers_ >= 2; }, deadlineMs);
 }
 

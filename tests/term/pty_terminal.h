@@ -28,6 +28,9 @@ class PtyTerminal {
     // The name and version to answer XTVERSION with, as "XTerm(379)", or
     // no answer.
     const char* version = nullptr;
+    // The attribute list to answer the primary device attributes with, as
+    // mlterm's "63;1;2;3;4;6;7;15;18;22;29", or libvterm's own answer.
+    const char* deviceAttributes = nullptr;
     // Every answer (those two and the device attributes) comes this long
     // after the query, as from a terminal at the end of a slow link, or
     // when the test says (releaseAnswers); 0 for at once.

@@ -175,6 +175,54 @@ TEST_F(DriverOnASocket, AnswersLateStillCountUntilTheyAreTooLate) {
   }
 }
 
+// Each terminal's answers, what they turn on, and what three sequences
+// mean once the terminal has taken it: SS3 M (Shift-Enter from Konsole,
+// which sends CR for its pad's Enter; elsewhere the pad's Enter), Ctrl with
+// Page Up (the pad's from VTE, which keeps the grey one for its tabs),
+// ESC - (Alt with the pad's minus under mlterm's modifyOtherKeys,
+// elsewhere Alt-minus). Konsole and VTE have nothing to turn on: their
+// keys are read their way from their answers on.
+TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) {
+  struct Case {
+    const char* terminal;
+    const char* answers;
+    const char* turnedOn;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c", "", "13/28 224/132 0/130"},
+      {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "\x1b[>4;2m\x1b[?1036s\x1b[?1036h",
+       "13/224 224/132 240/74"},
+      {"VTE", "\x1b[?65;1;9c", "", "13/224 0/132 0/130"},
+      {"rxvt-unicode", "\x1b[?1;2c", "", "13/224 224/132 0/130"},
+      {"st, alacritty", "\x1b[?6c", "", "13/224 224/132 0/130"},
+      // Attributes that start like mlterm's, and VTE's given by something
+      // that names itself.
+      {"mlterm's list and more", "\x1b[?63;1;2;3;4;6;7;15;18;22;29;52c", "",
+       "13/224 224/132 0/130"},
+      {"VTE's list from tmux, which names itself", "\x1bP>|tmux 3.3a\x1b\\\x1b[?65;1;9c",
+       "\x1b[>4;1m\x1b=", "13/224 224/132 0/130"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    test::SocketTerminal terminal;
+    TerminalSession session(terminal.programSide());
+    session.begin();
+    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SimulatedPc pc;
+    driver.askTerminal();
+    terminal.written();
+    terminal.type(c.answers);
+    driver.atStep(pc, 256);
+    const bool on = c.turnedOn[0] != '\0';
+    EXPECT_EQ(hex(terminal.written()), hex(on ? std::string(c.turnedOn) + kDeviceQuery : ""));
+    // The terminal has taken the new mode where it answers again.
+    terminal.type(std::string(on ? kDeviceAnswer : "") + "\x1bOM\x1b[5;5~\x1b-");
+    driver.atStep(pc, 512);
+    EXPECT_EQ(queued(pc), c.stored);
+  }
+}
+
 // An answer that comes in pieces, the second later than a lone ESC waits:
 // while it is due, its first half waits for the rest, and no piece of it is
 // a key. A first half that is a key itself (Esc, Alt-[) is the key; once

@@ -161,6 +161,62 @@ TEST(TerminalKeyReader, FunctionKeysInEveryXtermForm) {
   });
 }
 
+// rxvt-unicode's own forms: Shift with the numbered keys ends in '$', Ctrl
+// in '^', both in '@'; Shift with F1-F10 are F11-F20 (Shift-F1 and Shift-F2
+// are F11 and F12 as sent); Shift and Ctrl with the cursor keys are CSI and
+// SS3 with a small letter. Alt comes as ESC before all of them.
+TEST(TerminalKeyReader, RxvtFormsAreTheKeysTheyStandFor) {
+  checkAll({
+      {"Shift-F3", "\x1b[25~", "0/86"},
+      {"Shift-F4", "\x1b[26~", "0/87"},
+      {"Shift-F5", "\x1b[28~", "0/88"},
+      {"Shift-F6", "\x1b[29~", "0/89"},
+      {"Shift-F7", "\x1b[31~", "0/90"},
+      {"Shift-F8", "\x1b[32~", "0/91"},
+      {"Shift-F9", "\x1b[33~", "0/92"},
+      {"Shift-F10", "\x1b[34~", "0/93"},
+      {"Shift-F11", "\x1b[23$", "0/135"},
+      {"Shift-F12", "\x1b[24$", "0/136"},
+      {"Ctrl-F1", "\x1b[11^", "0/94"},
+      {"Ctrl-F4", "\x1b[14^", "0/97"},
+      {"Ctrl-F5", "\x1b[15^", "0/98"},
+      {"Ctrl-F11", "\x1b[23^", "0/137"},
+      {"Ctrl-Shift-F3, as F13 with Ctrl", "\x1b[25^", "0/96"},
+      {"Ctrl-Shift-F12", "\x1b[24@", "0/138"},
+      {"Alt-Shift-F5", "\x1b\x1b[28~", "0/108"},
+      {"Shift-Delete", "\x1b[3$", "224/83"},
+      {"Shift-Home", "\x1b[7$", "224/71"},
+      {"Shift-End", "\x1b[8$", "224/79"},
+      {"Ctrl-Insert", "\x1b[2^", "224/146"},
+      {"Ctrl-Delete", "\x1b[3^", "224/147"},
+      {"Ctrl-Home", "\x1b[7^", "224/119"},
+      {"Ctrl-End", "\x1b[8^", "224/117"},
+      {"Ctrl-PgUp", "\x1b[5^", "224/132"},
+      {"Ctrl-PgDn", "\x1b[6^", "224/118"},
+      {"Alt-Shift-Delete", "\x1b\x1b[3$", "0/163"},
+      {"Shift-Up", "\x1b[a", "224/72"},
+      {"Shift-Down", "\x1b[b", "224/80"},
+      {"Shift-Right", "\x1b[c", "224/77"},
+      {"Shift-Left", "\x1b[d", "224/75"},
+      {"Ctrl-Up", "\x1bOa", "224/141"},
+      {"Ctrl-Down", "\x1bOb", "224/145"},
+      {"Ctrl-Right", "\x1bOc", "224/116"},
+      {"Ctrl-Left", "\x1bOd", "224/115"},
+      {"Alt-Ctrl-Left", "\x1b\x1bOd", "0/155"},
+      // '$' ends rxvt's sequence, so the key after it is a key of its own.
+      {"Shift-Delete, then a", "\x1b[3$a", "224/83 97/30"},
+  });
+  // Ctrl-F1-F4 and Shift-F3, Shift-F4 are the command keys, with their
+  // modifiers.
+  const Case commands[] = {
+      {"Ctrl-F1", "\x1b[11^", "59+C"},           {"Ctrl-F2", "\x1b[12^", "60+C"},
+      {"Ctrl-F3", "\x1b[13^", "61+C"},           {"Ctrl-F4", "\x1b[14^", "62+C"},
+      {"Shift-F3", "\x1b[25~", "61+S"},          {"Shift-F4", "\x1b[26~", "62+S"},
+      {"Alt-Shift-F4", "\x1b\x1b[26~", "62+SA"},
+  };
+  for (const Case& c : commands) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
+}
+
 // The grey cursor and editing keys: the BIOS marks them with 0xE0. Where a
 // terminal sends the same for the numeric pad's twins, the grey keys win.
 TEST(TerminalKeyReader, CursorAndEditingKeys) {
@@ -292,6 +348,7 @@ TEST(TerminalKeyReader, TerminalAnswersAreNotKeys) {
       {"device attributes", "\x1b[?62;22c", "answer"},
       {"device attributes with a dozen features, as xterm answers",
        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "answer"},
+      {"mlterm's device attributes, a long list", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "answer"},
       {"secondary attributes", "\x1b[>41;354;0c", ""},
       {"mode report", "\x1b[?2026;2$y", ""},
       {"answers among keys", "a\x1b[?0u\x1b[?1;2cb", "97/30 kitty answer 98/48"},
@@ -450,7 +507,8 @@ TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
       {"CSI P under modifyOtherKeys is Delete", R::kXterm, "\x1b[P", "224/83"},
       {"CSI Q in kitty is F2", R::kKitty, "\x1b[Q", "down:60"},
       {"CSI Q elsewhere is no key", R::kDefault, "\x1b[Q", ""},
-      {"CSI R is never F3", R::kKitty, "\x1b[R", ""},
+      {"CSI R in kitty is F3, as kitty 0.26 sends it", R::kKitty, "\x1b[R", "down:61"},
+      {"CSI R elsewhere is no key", R::kDefault, "\x1b[R", ""},
       {"CSI S in kitty is F4", R::kKitty, "\x1b[S", "down:62"},
       {"CSI S elsewhere is no key", R::kXterm, "\x1b[S", ""},
       {"BS is Ctrl-H", R::kDefault, "\x08", "8/35"},
@@ -467,6 +525,21 @@ TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
       {"Shift+Page Up elsewhere is the grey key", R::kDefault, "\x1b[5;2~", "224/73"},
       {"Insert alone is the grey key", R::kDefault, "\x1b[2~", "224/82"},
       {"xterm's Ctrl+Insert is the grey key", R::kXterm, "\x1b[2;5~", "224/146"},
+      {"Konsole's SS3 M is Shift-Enter", R::kKonsole, "\x1bOM", "13/28"},
+      {"SS3 M elsewhere is the pad's Enter", R::kDefault, "\x1bOM", "13/224"},
+      {"Konsole's SS3 M with a number is the pad's", R::kKonsole, "\x1bO2M", "13/224"},
+      {"mlterm's Shift-Backspace", R::kMlterm, "\x1b[8;2u", "8/14"},
+      {"mlterm's Ctrl-Backspace", R::kMlterm, "\x1b[8;5u", "127/14"},
+      {"mlterm's Alt-Backspace", R::kMlterm, "\x1b[8;3u", "240/14"},
+      {"mlterm's Ctrl-H", R::kMlterm, "\x1b[104;5u", "8/35"},
+      {"BS under mlterm's modifyOtherKeys is Ctrl-Backspace", R::kMlterm, "\x08", "127/14"},
+      {"mlterm's Shift+Insert is the pad's", R::kMlterm, "\x1b[2;2~", "48/82"},
+      {"Alt with the pad's minus under modifyOtherKeys", R::kMlterm, "\x1b-", "240/74"},
+      {"Alt with the pad's slash under modifyOtherKeys", R::kMlterm, "\x1b/", "0/164"},
+      {"Alt-minus elsewhere", R::kDefault, "\x1b-", "0/130"},
+      {"VTE's Ctrl+Page Up is the pad's", R::kVte, "\x1b[5;5~", "0/132"},
+      {"VTE's Ctrl+Page Down is the pad's", R::kVte, "\x1b[6;5~", "0/118"},
+      {"Ctrl+Page Up elsewhere is the grey key", R::kDefault, "\x1b[5;5~", "224/132"},
   };
   for (const ModeCase& c : cases) EXPECT_EQ(storedFor(c.bytes, c.reporting), c.stored) << c.what;
 }
@@ -529,6 +602,27 @@ TEST(TerminalKeyReader, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
       {"Alt-P, > and a key", "\x1bP>a", "0/25 62/52 97/30"},
       {"an answer cut by a key sequence", "\x1bP>|XTe\x1b[A", "224/72"},
   });
+}
+
+// The device attributes' list is kept as the terminal wrote it, however
+// long, however cut; the last answer counts.
+TEST(TerminalKeyReader, DeviceAttributesAreKeptAsWritten) {
+  const std::string answer = "\x1b[?63;1;2;3;4;6;7;15;18;22;29c";
+  for (size_t cut = 0; cut <= answer.size(); ++cut) {
+    TerminalKeyReader reader;
+    std::vector<InputEvent> events;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
+    readAll(reader, bytes, cut, events);
+    readAll(reader, bytes + cut, answer.size() - cut, events);
+    EXPECT_EQ(describe(events), "answer") << "cut at " << cut;
+    EXPECT_EQ(reader.deviceAttributes(), "63;1;2;3;4;6;7;15;18;22;29") << "cut at " << cut;
+  }
+  TerminalKeyReader reader;
+  std::vector<InputEvent> events;
+  const std::string two = "\x1b[?62;22c\x1b[?6c\x1b[?1;2$y";
+  readAll(reader, reinterpret_cast<const uint8_t*>(two.data()), two.size(), events);
+  EXPECT_EQ(describe(events), "answer answer");
+  EXPECT_EQ(reader.deviceAttributes(), "6");
 }
 
 TEST(TerminalKeyReader, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {

@@ -27,7 +27,8 @@ struct Reporting {
 const Reporting kReportings[] = {{"legacy", KeyReporting::kDefault},
                                  {"xterm", KeyReporting::kXterm},
                                  {"kitty", KeyReporting::kKitty},
-                                 {"tmux", KeyReporting::kTmux}};
+                                 {"tmux", KeyReporting::kTmux},
+                                 {"mlterm", KeyReporting::kMlterm}};
 
 TEST(TerminalSession, EndsWithExactlyTheUndoingOfWhatWasTurnedOn) {
   for (const Reporting& r : kReportings) {

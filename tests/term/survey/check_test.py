@@ -133,6 +133,38 @@ class Judging(unittest.TestCase):
                 self.assertEqual(survey.look_alike(press, RESULTS, REFERENCE), why)
 
 
+class Companions(unittest.TestCase):
+    """A press DOSBox keeps (Alt-Enter) is surveyed to be looked like, never
+    judged itself."""
+
+    REFERENCE = {"alt+KP_Enter": (28, "A", ((0x00, 0xA6),))}
+    COMPANIONS = {"alt+Return": (28, "A", ((0x00, 0x1C),))}
+    RESULTS = {"alt+KP_Enter": (((0x00, 0x1C),), ESC + b"\r"),
+               "alt+Return": (((0x00, 0x1C),), ESC + b"\r")}
+
+    def test_a_press_like_a_companion_is_one_no_program_could_tell_apart(self):
+        known = dict(self.REFERENCE, **self.COMPANIONS)
+        judged = survey.judge(known, self.RESULTS, {}, {}, self.COMPANIONS)
+        self.assertEqual([j.press for j in judged], ["alt+KP_Enter"])
+        self.assertEqual(judged[0].look_alike, "as alt+Return")
+        without = survey.judge(self.REFERENCE, {"alt+KP_Enter": self.RESULTS["alt+KP_Enter"]},
+                               {}, {})
+        self.assertIsNone(without[0].look_alike)
+
+
+class TakenPresses(unittest.TestCase):
+    def test_a_press_the_terminal_takes_is_not_made(self):
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "accepted.txt")
+            with open(path, "w") as f:
+                f.write("alt+s taken starts a search\nUp 1b5b41 as the pad's\n")
+            accepted = survey.read_accepted(path)
+        self.assertEqual(accepted["alt+s"], (None, "starts a search"))
+        presses = survey.presses_to_survey(REFERENCE | {"alt+s": (31, "A", ())}, None, accepted)
+        self.assertNotIn("alt+s", presses)
+        self.assertIn("Up", presses)
+
+
 def live_screen(head, tail, slots):
     """The rows of typeahead's live display with these addresses and slots."""
     rows = [" " * 80 for _ in range(25)]
@@ -196,6 +228,8 @@ class EndOfAPress(unittest.TestCase):
             (ESC + b"[A", False),
             (ESC + b"OQ", False),
             (ESC + b"[97;1:3u", False),
+            (ESC + b"[23$", False),  # rxvt's Shift-F11
+            (ESC + b"[$", True),
             (ESC + b"x", False),
             (b"x", False),
         ]

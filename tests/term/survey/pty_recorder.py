@@ -7,13 +7,18 @@ were talking directly. On the way it logs every byte the terminal sends,
 with the time it came, and feeds typeahead's output to pyte to know what
 the screen shows. The survey asks for both over a Unix socket.
 
-usage: pty_recorder.py CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
+usage: pty_recorder.py [--hold] CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
+  --hold: the program starts only on the start command; what the terminal
+  sends before is logged all the same, which shows what its keys send
+  before the program has changed anything.
 
 Control commands, one a line, each answered with one JSON line:
   state OFFSET  the bytes sent since OFFSET (hex), their total count, the
                 25 screen rows as the last whole frame left them, which key
                 reporting typeahead has turned on ("kitty", "xterm",
-                "tmux" or none), and typeahead's exit status once it has ended
+                "mlterm", "tmux" or none), typeahead's exit status once it
+                has ended, and whether the cursor is hidden
+  start         starts the program held back with --hold
   write HEX     writes the bytes to the terminal, as if typeahead had
   quit          ends the recorder (and typeahead, if still running)
 """
@@ -22,6 +27,7 @@ import errno
 import fcntl
 import json
 import os
+import re
 import select
 import signal
 import socket
@@ -35,12 +41,18 @@ import pyte
 
 COLUMNS, ROWS = 80, 25
 PR_SET_PDEATHSIG = 1
+# Saving and restoring DEC private modes, which pyte does not know.
+XTSAVE_XTRESTORE = re.compile(rb"\x1b\[\?[0-9;]*[rs]")
 # typeahead draws each frame between these; the screen between them is
 # half drawn.
 BEGIN_FRAME = b"\x1b[?2026h"
 END_FRAME = b"\x1b[?2026l"
-# What typeahead sends to turn on each terminal's key reporting.
-REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m", "tmux": b"\x1b[>4;1m"}
+# What typeahead sends to turn on each terminal's key reporting: the kitty
+# protocol's flags; modifyOtherKeys with xterm's application keypad after
+# it, or, for mlterm, with metaSendsEscape after it and no keypad; tmux's
+# modifyOtherKeys 1.
+REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m\x1b=",
+                "mlterm": b"\x1b[>4;2m\x1b[?1036s", "tmux": b"\x1b[>4;1m"}
 
 
 def start_program(argv):
@@ -76,7 +88,7 @@ def write_all(fd, data):
 
 
 class Recorder:
-    def __init__(self, control_path, log_path, argv):
+    def __init__(self, control_path, log_path, argv, hold=False):
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
         self.sent = bytearray()
@@ -90,7 +102,8 @@ class Recorder:
         self.server.bind(control_path)
         self.server.listen(4)
         self.clients = {}
-        self.pid, self.master = start_program(argv)
+        self.argv = argv
+        self.pid, self.master = start_program(argv) if not hold else (None, None)
 
     def from_terminal(self, data):
         now = time.monotonic()
@@ -112,7 +125,10 @@ class Recorder:
         if not data:
             self.program_ended()
             return
-        self.stream.feed(data)
+        # pyte takes XTSAVE and XTRESTORE (CSI ? Pm s, CSI ? Pm r), which
+        # typeahead sends xterm and mlterm, for margins it cannot set: they
+        # change nothing on the screen, so they are left out.
+        self.stream.feed(XTSAVE_XTRESTORE.sub(b"", data))
         seen = self.tail + data
         begin, end = seen.rfind(BEGIN_FRAME), seen.rfind(END_FRAME)
         if begin != end:
@@ -120,7 +136,7 @@ class Recorder:
         for name, on in REPORTING_ON.items():
             if self.reporting is None and on in seen:
                 self.reporting = name
-        self.tail = seen[-16:]
+        self.tail = seen[-32:]
         if not self.in_frame:
             self.shown = self.screen.display
         write_all(1, data)
@@ -144,7 +160,12 @@ class Recorder:
                 "screen": self.shown,
                 "reporting": self.reporting,
                 "exited": self.exit_status,
+                "cursor_hidden": self.screen.cursor.hidden,
             }
+        if words[0] == "start":
+            if self.pid is None and self.exit_status is None:
+                self.pid, self.master = start_program(self.argv)
+            return {"started": True}
         if words[0] == "write":
             write_all(1, bytes.fromhex(words[1]))
             return {}
@@ -192,7 +213,11 @@ class Recorder:
 
 
 def main():
-    if len(sys.argv) < 4:
+    arguments = sys.argv[1:]
+    hold = arguments[:1] == ["--hold"]
+    if hold:
+        arguments = arguments[1:]
+    if len(arguments) < 3:
         sys.stderr.write(__doc__)
         return 2
     for s in (signal.SIGTERM, signal.SIGHUP):
@@ -201,7 +226,7 @@ def main():
     # Raw, so every byte the terminal sends reaches typeahead as it came:
     # no signals from Ctrl-C, no CR to LF, no echo.
     tty.setraw(0)
-    recorder = Recorder(sys.argv[1], sys.argv[2], sys.argv[3:])
+    recorder = Recorder(arguments[0], arguments[1], arguments[2:], hold)
     try:
         recorder.run()
     except OSError:

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # The key survey in real terminal emulators: every key press DOSBox's BIOS
 # was surveyed with (dosbox_reference.txt), made with real X key events in
-# xterm, kitty and st, and in xterm with typeahead inside tmux (its default
+# xterm, kitty, st, rxvt-unicode, lxterminal (VTE), alacritty, Konsole and
+# mlterm, and in xterm with typeahead inside tmux (its default
 # configuration, and extended-keys on), each under its own Xvfb, and
 # compared with what the BIOS stores. The runs go side by side; each prints
-# its table of differences and a summary line. About half a minute for all
-# five.
+# its table of differences and a summary line. About a minute for all ten.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
-#            all|tmux|TERMINAL [terminal_survey.py options...]
-#   TERMINAL is xterm, kitty, st, or a chain of terminal and multiplexer
-#   (terminal_survey.py's CHAINS): xterm-tmux and xterm-tmux-extkeys, which
-#   tmux and all run, and kitty-tmux, xterm-screen and the others measured
-#   by hand (docs/terminals.md).
+#            [--no-install] all|tmux|TERMINAL... [terminal_survey.py options...]
+#   TERMINAL is one of xterm kitty st urxvt lxterminal alacritty konsole
+#   mlterm, or a chain of terminal and multiplexer (terminal_survey.py's
+#   CHAINS): xterm-tmux and xterm-tmux-extkeys, which tmux and all run, and
+#   kitty-tmux, xterm-screen and the others measured by hand
+#   (docs/terminals.md). The Debian packages of the terminals surveyed are
+#   installed where missing (scripts/install-packages), but with
+#   --no-install, which the test suite gives: there a missing terminal
+#   skips.
 #   BINARY defaults to build/ci/src/app/typeahead. DIR (default
 #   build/ci/survey) receives per terminal the output, the results
 #   (TERMINAL.tsv), the bytes the terminal sent with their times
@@ -31,24 +35,52 @@ root=$(cd "$here/../../.." && pwd)
 typeahead=$root/build/ci/src/app/typeahead
 out=$root/build/ci/survey
 update_sent=0
+install=1
 while [ $# -gt 0 ]; do
   case $1 in
     --typeahead) typeahead=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --update-sent) update_sent=1; shift ;;
+    --no-install) install=0; shift ;;
     *) break ;;
   esac
 done
 [ $# -ge 1 ] || { sed -n '2,/^set /p' "$0" | sed '$d'; exit 2; }
-which=$1
-shift
-case $which in
-  all) terminals=(xterm kitty st xterm-tmux xterm-tmux-extkeys) ;;
-  tmux) terminals=(xterm-tmux xterm-tmux-extkeys) ;;
-  xterm | kitty | st | *-tmux | *-tmux-* | *-screen) terminals=("$which") ;;
-  *) echo "unknown terminal: $which" >&2; exit 2 ;;
-esac
+
+# Each terminal and multiplexer and its Debian package.
+declare -A package=([xterm]=xterm [kitty]=kitty [st]=stterm [urxvt]=rxvt-unicode
+                    [lxterminal]=lxterminal [alacritty]=alacritty [konsole]=konsole
+                    [mlterm]=mlterm [tmux]=tmux [screen]=screen)
+all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm xterm-tmux xterm-tmux-extkeys)
+terminals=()
+while [ $# -gt 0 ] && [[ $1 != -* ]]; do
+  case $1 in
+    all) terminals+=("${all[@]}") ;;
+    tmux) terminals+=(xterm-tmux xterm-tmux-extkeys) ;;
+    *-tmux | *-tmux-* | *-screen)
+      [ -n "${package[${1%%-*}]:-}" ] || { echo "unknown terminal: $1" >&2; exit 2; }
+      terminals+=("$1")
+      ;;
+    *)
+      [ -n "${package[$1]:-}" ] || { echo "unknown terminal: $1" >&2; exit 2; }
+      terminals+=("$1")
+      ;;
+  esac
+  shift
+done
+[ ${#terminals[@]} -gt 0 ] || { echo "no terminal named" >&2; exit 2; }
 [ -x "$typeahead" ] || { echo "no typeahead at $typeahead (build it first)" >&2; exit 2; }
+if [ $install -eq 1 ]; then
+  packages=()
+  for terminal in "${terminals[@]}"; do
+    packages+=("${package[${terminal%%-*}]}")
+    case $terminal in
+      *-tmux | *-tmux-*) packages+=(tmux) ;;
+      *-screen) packages+=(screen) ;;
+    esac
+  done
+  "$root/scripts/install-packages" "${packages[@]}" || exit 1
+fi
 
 # Debian's pyte is installed for Debian's own Python, which need not be the
 # first python3 on PATH.

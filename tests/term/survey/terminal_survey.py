@@ -1,7 +1,8 @@
 """The key survey in a real terminal emulator.
 
 Every key press of tests/term/survey/dosbox_reference.txt (what DOSBox's BIOS
-stores for it) is made with real X key events into xterm, kitty or st, each
+stores for it) is made with real X key events into a terminal (TERMINALS
+below: xterm, kitty, st, urxvt, lxterminal, alacritty, konsole, mlterm), each
 on an Xvfb of its own. The terminal runs pty_recorder.py, which runs
 typeahead and tells what the terminal sent and what typeahead's screen
 shows; in a chain (CHAINS: xterm-tmux, say) the terminal runs a
@@ -12,7 +13,8 @@ few presses F1 empties the buffer, as in the DOS survey.
 
 usage:
   terminal_survey.py run TERMINAL TYPEAHEAD [options]
-      surveys TERMINAL (xterm, kitty, st or a chain) and checks the results
+      surveys TERMINAL (one of TERMINALS, or a chain of CHAINS) and checks the
+      results
   terminal_survey.py check TERMINAL RESULTS [options]
       checks results written by an earlier run (--results) again
 
@@ -26,6 +28,11 @@ options:
   --report-only      print the figures, but let differences pass
   --all              print every press in the table, not only differences
   --reference FILE   what the BIOS stores (default: dosbox_reference.txt here)
+  --companions FILE  presses DOSBox keeps for itself, in the reference's form,
+                     with what an enhanced BIOS stores for them (default:
+                     companions.txt here): surveyed with the others, never
+                     counted, there only for a press that sends the same
+                     bytes to be known as one no program could tell apart
   --accepted FILE    the accepted differences (default: accepted_TERMINAL.txt
                      here)
 
@@ -36,7 +43,10 @@ terminal sent for it and why the difference stays. It holds only while the
 terminal sends exactly those bytes, and only if no program could do better:
 the terminal sent nothing, or the same bytes as another surveyed press that
 the PC stores differently, and typeahead stores for those bytes what the PC
-stores for that other press. A press that starts one of typeahead's
+stores for that other press. An entry whose bytes are "taken" names a
+press the terminal keeps for a shortcut that takes the keyboard (a menu, a
+search): the survey does not make it, and counts it apart. A press that
+starts one of typeahead's
 commands (emptying the buffer, help, ending) fails too, and so does a fault
 of the survey itself. With --report-only only a fault fails. Exit status
 77: a tool is missing.
@@ -96,15 +106,43 @@ READY_TEXT = "Ready for you to enter keystrokes"
 
 
 # Each terminal at its defaults: only the window size (80x25, as typeahead's
-# own pseudo-terminal) and, for kitty, no configuration file of the user's.
+# own pseudo-terminal) and no configuration file of the user's. A terminal
+# is its binaries (the first found runs), its command line around the
+# recorder's, the key reporting typeahead must turn on in it (the name
+# pty_recorder.py gives it, or None for nothing), and what its environment
+# needs besides, and the presses of F1-F4 it keeps for its own shortcuts
+# (which the check of the command keys leaves out).
+Terminal = collections.namedtuple("Terminal", "binaries command reporting environment kept",
+                                  defaults=[()])
 TERMINALS = {
-    "xterm": (["xterm"], lambda b, p: [b, "-geometry", "80x25", "-e"] + p),
-    "st": (["stterm", "st"], lambda b, p: [b, "-g", "80x25", "-e"] + p),
-    "kitty": (
+    "xterm": Terminal(["xterm"], lambda b, p: [b, "-geometry", "80x25", "-e"] + p, "xterm", {}),
+    "st": Terminal(["stterm", "st"], lambda b, p: [b, "-g", "80x25", "-e"] + p, None, {}),
+    "kitty": Terminal(
         ["kitty"],
         lambda b, p: [b, "--config", "NONE", "-o", "initial_window_width=80c",
                       "-o", "initial_window_height=25c"] + p,
-    ),
+        "kitty", {}),
+    "urxvt": Terminal(["urxvt", "rxvt-unicode"],
+                      lambda b, p: [b, "-geometry", "80x25", "-e"] + p, None, {}),
+    # VTE, the engine of GNOME Terminal and xfce4-terminal.
+    "lxterminal": Terminal(["lxterminal"],
+                           lambda b, p: [b, "--geometry=80x25", "-e"] + p, None, {}),
+    # alacritty draws with OpenGL: in software under Xvfb.
+    "alacritty": Terminal(
+        ["alacritty"],
+        lambda b, p: [b, "--config-file", os.devnull, "-o", "window.dimensions.columns=80",
+                      "-o", "window.dimensions.lines=25", "-e"] + p,
+        None, {"LIBGL_ALWAYS_SOFTWARE": "1"}),
+    "konsole": Terminal(
+        ["konsole"],
+        lambda b, p: [b, "--separate", "-p", "TerminalColumns=80", "-p", "TerminalRows=25",
+                      "-e"] + p,
+        None, {}),
+    # mlterm keeps Ctrl-F1 (a new window), Ctrl-F2 (a new pty), Ctrl-F3 and
+    # Ctrl-F4 (the next and previous pty), Shift-F1 and Shift-F2 (a split
+    # screen).
+    "mlterm": Terminal(["mlterm"], lambda b, p: [b, "-g", "80x25", "-e"] + p, "mlterm", {},
+                       ("ctrl+F1", "ctrl+F2", "ctrl+F3", "ctrl+F4", "shift+F1", "shift+F2")),
 }
 
 
@@ -268,8 +306,14 @@ def write_results(path, results, commands):
             f.write("%s\t%s\t%s%s\n" % (press, slots_text(slots), sent_text(sent), extra))
 
 
+# In place of the bytes sent: a press the survey does not make, since the
+# terminal's own shortcut for it takes the keyboard (a menu, a search) and
+# the keys after it would go there.
+TAKEN = "taken"
+
+
 def read_accepted(path):
-    """press -> (sent, reason)"""
+    """press -> (sent, reason); sent is None for a press the terminal takes."""
     accepted = {}
     if not os.path.exists(path):
         return accepted
@@ -277,7 +321,8 @@ def read_accepted(path):
         words = line.split(None, 2)
         if len(words) < 3:
             raise ValueError("%s: an entry needs press, bytes sent and reason: %s" % (path, line))
-        accepted[words[0]] = (parse_sent(words[1]), words[2])
+        sent = None if words[1] == TAKEN else parse_sent(words[1])
+        accepted[words[0]] = (sent, words[2])
     return accepted
 
 
@@ -395,13 +440,23 @@ class State:
         self.screen = Screen(answer["screen"])
         self.exited = answer["exited"]
         self.reporting = answer["reporting"]
+        self.cursor_hidden = answer.get("cursor_hidden", False)
 
-# The key reporting typeahead must turn on in each.
-REPORTING = {"xterm": "xterm", "kitty": "kitty", "st": None}
+# The primary device attributes' answer, which every terminal sends last of
+# its answers to typeahead's queries.
+DEVICE_ANSWER = re.compile(rb"\x1b\[\?[0-9;]*c")
+
+# Keys whose bytes the modes typeahead turns on change (the kitty protocol,
+# metaSendsEscape, modifyOtherKeys, the application keypad): pressed before
+# typeahead runs and after it has ended, they must send the same. The key
+# after each marks its end; none of them ends in its byte.
+MODE_KEYS = ["alt+a", "ctrl+1", "shift+Return", "ctrl+BackSpace", "KP_Enter", "KP_Subtract",
+             "KP_Up", "Up", "shift+Tab", "a"]
+MODE_KEYS_MARKER = ("x", b"x")
 
 
 def reporting_in(run):
-    return CHAINS[run].reporting if run in CHAINS else REPORTING[run]
+    return CHAINS[run].reporting if run in CHAINS else TERMINALS[run].reporting
 
 
 def kept_by_multiplexer(run):
@@ -416,18 +471,18 @@ class Session:
     def __init__(self, run, typeahead, work, processes):
         chain = CHAINS.get(run)
         terminal = chain.terminal if chain else run
-        binaries, command = TERMINALS[terminal]
-        binary = next(filter(None, map(shutil.which, binaries)), None)
+        self.kind = TERMINALS[terminal]
+        binary = next(filter(None, map(shutil.which, self.kind.binaries)), None)
         self.work = work
         self.display = start_xvfb(processes, work)
         env = self.environment()
         control = os.path.join(work, "control")
-        program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), control,
+        program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
                    os.path.join(work, "input.log"), typeahead]
         if chain:
             program = self.through(chain, program, env, processes)
         self.terminal = processes.start(
-            command(binary, program), env=env, cwd=work,
+            self.kind.command(binary, program), env=env, cwd=work,
             stdout=open(os.path.join(work, "terminal.log"), "w"), stderr=subprocess.STDOUT)
         self.env = env
         reporting = reporting_in(run)
@@ -444,17 +499,24 @@ class Session:
 
         self.control = wait_for("the recorder in " + terminal, connected, START_LIMIT)
         self.replies = self.control.makefile("r")
-        wait_for("typeahead to be ready", lambda: READY_TEXT in self.state().screen.text(),
-                 START_LIMIT)
-        # A terminal slow to answer (a loaded machine) gets its reporting
-        # once it has: the presses wait for it.
-        if reporting:
-            wait_for("typeahead to turn on %s's key reporting" % reporting,
-                     lambda: self.state().reporting == reporting, START_LIMIT)
         self.window = wait_for("the terminal's window", self.find_window, START_LIMIT)
         self.xdotool("windowfocus", "--sync", self.window)
         if chain and chain.passthrough:
             self.pass_through(chain.passthrough)
+        # What the keys send as the terminal was found, then typeahead.
+        self.keys_before = self.mode_keys()
+        self.command("start")
+        wait_for("typeahead to be ready", lambda: READY_TEXT in self.state().screen.text(),
+                 START_LIMIT)
+        # A terminal slow to answer (a loaded machine) gets its reporting
+        # once it has: the presses wait for its answers, which typeahead
+        # reads before any key that comes after them, and for the
+        # reporting they make typeahead turn on.
+        wait_for("%s's answers to typeahead's queries" % run,
+                 lambda: DEVICE_ANSWER.search(self.state().input), START_LIMIT)
+        if reporting:
+            wait_for("typeahead to turn on %s's key reporting" % reporting,
+                     lambda: self.state().reporting == reporting, START_LIMIT)
 
     def through(self, chain, program, env, processes):
         """The command that runs the program in the chain's multiplexer,
@@ -508,6 +570,7 @@ class Session:
             "LC_ALL": "C.UTF-8",
             "KITTY_DISABLE_WAYLAND": "1",
         })
+        env.update(self.kind.environment)
         return env
 
     def find_window(self):
@@ -525,12 +588,86 @@ class Session:
     def press(self, key):
         self.xdotool("key", key)
 
-    def state(self, offset=0):
-        self.control.sendall(b"state %d\n" % offset)
-        line = self.replies.readline()
-        if not line:
+    def command(self, line):
+        self.control.sendall(line.encode() + b"\n")
+        answer = self.replies.readline()
+        if not answer:
             raise SurveyFault("the recorder has gone")
-        return State(json.loads(line))
+        return json.loads(answer)
+
+    def state(self, offset=0):
+        return State(self.command("state %d" % offset))
+
+    def mode_keys(self):
+        """What each of MODE_KEYS sends now."""
+        sent = {}
+        name, marker = MODE_KEYS_MARKER
+        for key in MODE_KEYS:
+            offset = self.state().length
+            self.press(key)
+            self.press(name)
+            s = wait_for("the marker after " + key,
+                         lambda: (lambda s: s if s.input.endswith(marker) else None)(
+                             self.state(offset)))
+            sent[key] = s.input[:-len(marker)]
+        return sent
+
+    def commands_work(self):
+        """F1 with Ctrl or Alt, F4 with Shift or Ctrl, which the survey's
+        presses leave out (but those the terminal keeps): what did not act
+        as the command it is."""
+        problems = []
+        self.commands_checked = []
+        self.press("F1")
+        if not self.waits_for(lambda s: s.screen.queue() == ()):
+            return ["F1 did not empty the buffer"]
+        for key in ("ctrl+F1", "alt+F1"):
+            if key in self.kind.kept:
+                continue
+            self.commands_checked.append(key)
+            self.press("a")
+            if not self.waits_for(lambda s: s.screen.queue() == ((0x61, 0x1E),)):
+                return ["a was not stored after F1"]
+            self.press(key)
+            if not self.waits_for(lambda s: s.screen.queue() == ()):
+                problems.append("%s did not empty the buffer" % key)
+        for key in ("shift+F4", "ctrl+F4"):
+            if key in self.kind.kept:
+                continue
+            self.commands_checked.append(key)
+            self.press(key)
+            if not self.waits_for(lambda s: s.screen.shows_help()):
+                problems.append("%s did not show the help screen" % key)
+                continue
+            self.press("x")
+            if not self.waits_for(lambda s: s.screen.queue() is not None):
+                problems.append("no live display after the help %s showed" % key)
+        return problems
+
+    def waits_for(self, condition):
+        try:
+            return wait_for("a command", lambda: condition(self.state()))
+        except SurveyFault:
+            return False
+
+    def left_as_found(self):
+        """typeahead ended with Shift-F3; what differs from the terminal as
+        it was found: the keys in MODE_KEYS, the cursor."""
+        self.press("shift+F3")
+        if not self.waits_for(lambda s: s.exited is not None):
+            return ["shift+F3 did not end typeahead"]
+        s = self.state()
+        problems = []
+        if s.exited != 0:
+            problems.append("typeahead ended with status %d" % s.exited)
+        if s.cursor_hidden:
+            problems.append("the cursor is still hidden")
+        after = self.mode_keys()
+        for key, before in self.keys_before.items():
+            if after[key] != before:
+                problems.append("%s sends %s, before typeahead %s" % (
+                    key, printable(after[key]), printable(before)))
+        return problems
 
     def close(self):
         try:
@@ -570,14 +707,15 @@ def key_sent(sent, key_bytes, releases):
 
 
 # An escape sequence still open at the end of the bytes: ESC alone, or
-# ESC [ / ESC O with no final byte yet.
+# ESC [ / ESC O with no final byte yet. rxvt's Shift forms end in '$'.
 UNFINISHED_SEQUENCE = re.compile(rb"\x1b(\[[\x20-\x3f]*|O)?\Z")
+RXVT_SHIFT_FORM = re.compile(rb"\x1b\[[0-9;]+\$\Z")
 
 
 def sequence_unfinished(sent):
     """Whether the program may still wait for more of a sequence: the next
     bytes to come, the marker's, would be read as part of it."""
-    return bool(UNFINISHED_SEQUENCE.search(sent))
+    return bool(UNFINISHED_SEQUENCE.search(sent)) and not RXVT_SHIFT_FORM.search(sent)
 
 
 class Survey:
@@ -800,11 +938,14 @@ Judgement = collections.namedtuple(
     "Judgement", "press expected stored result sent note failure look_alike")
 
 
-def judge(reference, results, commands, accepted):
+def judge(reference, results, commands, accepted, companions=()):
     """Each press's result against the reference and the accepted entries:
-    a Judgement whose failure says why it fails, or is None."""
+    a Judgement whose failure says why it fails, or is None. The companions
+    are only there to be looked like."""
     judgements = []
     for press, (slots, sent) in results.items():
+        if press in companions:
+            continue
         expected = reference[press][2]
         result = verdict(expected, slots)
         why = look_alike(press, results, reference)
@@ -833,9 +974,15 @@ def judge(reference, results, commands, accepted):
     return judgements
 
 
-def check(terminal, reference, results, commands, accepted, options):
+def taken_presses(accepted):
+    return [press for press, (sent, _) in accepted.items() if sent is None]
+
+
+def check(terminal, reference, results, commands, accepted, options, companions=()):
     """Prints the table and the summary; returns the failures."""
-    judgements = judge(reference, results, commands, accepted)
+    judgements = judge(reference, results, commands, accepted, companions)
+    asked = set(data_lines(options.only)) if options.only else set(reference)
+    taken = [press for press in taken_presses(accepted) if press in asked]
     counts = collections.Counter(j.result for j in judgements)
     failures = [j.failure for j in judgements if j.failure]
     rows = [(j.press, slots_text(j.expected), slots_text(j.stored), j.result, sent_text(j.sent),
@@ -846,12 +993,25 @@ def check(terminal, reference, results, commands, accepted, options):
     print("%s: key survey against DOSBox's BIOS" % terminal)
     for r in [header] + rows:
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)) + "  " + r[6])
+    for press in taken:
+        print("%s  not pressed: %s" % (press, accepted[press][1]))
+    for press in companions:
+        if press in results:
+            slots, sent = results[press]
+            print("%s  a companion, not counted: BIOS %s, stored %s, sent %s" % (
+                press, slots_text(reference[press][2]), slots_text(slots), sent_text(sent)))
     total = len(judgements)
-    print("%s: %d presses, %d exact (%.1f%%), %d lost, %d wrong, %d stored where the BIOS "
-          "stores nothing; %d differences accepted, %d failures"
+    # What a program could have stored right: every press but those no
+    # program can tell apart.
+    achievable = sum(1 for j in judgements if j.result == "exact" or not j.look_alike)
+    print("%s: %d presses, %d exact (%.1f%%, %.1f%% of the %d achievable), %d lost, %d wrong, "
+          "%d stored where the BIOS stores nothing; %d differences accepted, %d not pressed "
+          "(the terminal's own shortcuts), %d failures"
           % (terminal, total, counts["exact"], 100.0 * counts["exact"] / total if total else 0.0,
+             100.0 * counts["exact"] / achievable if achievable else 0.0, achievable,
              counts["lost"], counts["wrong"], counts["stored"],
-             sum(1 for j in judgements if j.note.startswith("accepted")), len(failures)))
+             sum(1 for j in judgements if j.note.startswith("accepted")), len(taken),
+             len(failures)))
     if options.candidates:
         candidates = [j for j in judgements
                       if j.result != "exact" and j.look_alike and j.press not in commands]
@@ -864,8 +1024,11 @@ def write_candidates(path, terminal, candidates, reference, accepted):
     entries that still hold are kept, the look-alikes named anew."""
     with open(path, "w") as f:
         f.write("# Differences from the BIOS that no program could remove from what %s\n"
-                "# sends: press, bytes sent (hex, - for none), why. Checked by\n"
-                "# tests/term/survey/terminal_survey.py.\n" % terminal)
+                "# sends: press, bytes sent (hex, - for none, taken for a press the survey\n"
+                "# does not make), why. Checked by tests/term/survey/terminal_survey.py.\n"
+                % terminal)
+        for press in taken_presses(accepted):
+            f.write("%s %s %s\n" % (press, TAKEN, accepted[press][1]))
         for j in candidates:
             press, sent, why = j.press, j.sent, j.look_alike
             if press in accepted and accepted[press][0] == sent and \
@@ -892,22 +1055,25 @@ def write_candidates(path, terminal, candidates, reference, accepted):
 # --- command line --------------------------------------------------------------
 
 
-def presses_to_survey(reference, only):
+def presses_to_survey(reference, only, accepted=None):
+    """The presses of the reference (or those named in only), less those the
+    terminal takes."""
+    taken = taken_presses(accepted or {})
     if not only:
-        return list(reference)
+        return [p for p in reference if p not in taken]
     wanted = list(data_lines(only))
     unknown = [p for p in wanted if p not in reference]
     if unknown:
         raise SurveyFault("not in the reference: " + " ".join(unknown))
-    return wanted
+    return [p for p in wanted if p not in taken]
 
 
 def missing_tools(run):
     missing = [t for t in ("Xvfb", "xdotool") if shutil.which(t) is None]
     chain = CHAINS.get(run)
     terminal = chain.terminal if chain else run
-    if not any(shutil.which(b) for b in TERMINALS[terminal][0]):
-        missing.append(TERMINALS[terminal][0][0])
+    if not any(shutil.which(b) for b in TERMINALS[terminal].binaries):
+        missing.append(TERMINALS[terminal].binaries[0])
     if chain and shutil.which(MULTIPLEXERS[chain.multiplexer].binary) is None:
         missing.append(MULTIPLEXERS[chain.multiplexer].binary)
     try:
@@ -917,9 +1083,8 @@ def missing_tools(run):
     return missing
 
 
-def run(options):
-    reference = read_reference(options.reference)
-    presses = presses_to_survey(reference, options.only)
+def run(options, reference, accepted):
+    presses = presses_to_survey(reference, options.only, accepted)
     kept = kept_by_multiplexer(options.terminal)
     if kept:
         # After its prefix key the multiplexer waits for a command: the
@@ -930,7 +1095,7 @@ def run(options):
     missing = missing_tools(options.terminal)
     if missing:
         print("skipped: missing " + ", ".join(missing) + " (scripts/install-test-deps)")
-        return SKIP, None, None
+        return SKIP, None, None, None
     work = tempfile.mkdtemp(prefix="typeahead-survey-%s." % options.terminal)
     processes = Processes()
     session = None
@@ -942,6 +1107,17 @@ def run(options):
         if survey.retried:
             print("%s: %d presses measured again, the survey not telling their end the first "
                   "time: %s" % (options.terminal, len(survey.retried), " ".join(survey.retried)))
+        unlike_commands = session.commands_work()
+        kept = session.kind.kept
+        print("%s: command keys checked: %s%s%s" % (
+            options.terminal, ", ".join(session.commands_checked),
+            ("; the terminal keeps " + ", ".join(kept)) if kept else "",
+            "".join("; " + p for p in unlike_commands)))
+        exits = session.left_as_found()
+        print("%s: %s" % (options.terminal, "; ".join(exits) if exits else
+                          "shift+F3 ended typeahead and left the terminal as found: the cursor "
+                          "shown, %d keys sending what they sent before" % len(MODE_KEYS)))
+        left = unlike_commands + exits
     except SurveyFault as fault:
         print("%s: survey fault: %s" % (options.terminal, fault))
         for log in ("terminal.log", "xvfb.log"):
@@ -950,7 +1126,7 @@ def run(options):
                 print("--- %s ---\n%s" % (log, open(path, errors="replace").read()[-2000:]))
         if session is not None:
             print("--- screen ---\n" + session.state().screen.text())
-        return 1, None, None
+        return 1, None, None, None
     finally:
         if session is not None:
             session.close()
@@ -964,7 +1140,7 @@ def run(options):
             shutil.rmtree(work, ignore_errors=True)
     if options.results:
         write_results(options.results, results, commands)
-    return 0, results, commands
+    return 0, results, commands, left
 
 
 def main():
@@ -980,21 +1156,26 @@ def main():
     parser.add_argument("--report-only", action="store_true")
     parser.add_argument("--all", action="store_true")
     parser.add_argument("--reference", default=os.path.join(HERE, "dosbox_reference.txt"))
+    parser.add_argument("--companions", default=os.path.join(HERE, "companions.txt"))
     parser.add_argument("--accepted")
     options = parser.parse_args()
     # Stopped from outside (a test's time-out): the clean-up still runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % options.terminal)
+    accepted = read_accepted(accepted_path)
+    companions = read_reference(options.companions)
+    reference = dict(read_reference(options.reference), **companions)
 
     if options.action == "run":
-        status, results, commands = run(options)
+        status, results, commands, left = run(options, reference, accepted)
         if status != 0:
             return status
     else:
         results, commands = read_results(options.program)
-    reference = read_reference(options.reference)
-    failures = check(options.terminal, reference, results, commands,
-                     read_accepted(accepted_path), options)
+        left = []
+    failures = check(options.terminal, reference, results, commands, accepted, options,
+                     companions)
+    failures += ["not left as found: " + problem for problem in left]
     for f in failures:
         print(("would fail: " if options.report_only else "FAIL ") + f)
     return 1 if failures and not options.report_only else 0
