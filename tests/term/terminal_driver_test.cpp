@@ -159,7 +159,9 @@ TEST_F(DriverOnASocket, AnswersLateStillCountUntilTheyAreTooLate) {
     int lateMs;
     bool turnedOn;
   };
-  for (const Case& c : {Case{"late", 4999, true}, Case{"too late", 5000, false}}) {
+  // The clock is the real one moved on: real time passes between the
+  // queries and the step too, so "late" stays clear of the 5 s edge.
+  for (const Case& c : {Case{"late", 4000, true}, Case{"too late", 5000, false}}) {
     test::SocketTerminal terminal;
     TerminalSession session(terminal.programSide());
     session.begin();
