@@ -22,8 +22,11 @@ set(TA_DOS_COMPILE_FLAGS
   -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -nostdlib
   -mgeneral-regs-only -ffunction-sections -fdata-sections -Wall -Wextra
   # Link-time optimisation and 4-byte stack alignment save about a fifth of
-  # the image: -m16 code pays a prefix byte on most instructions.
-  -flto -mpreferred-stack-boundary=2)
+  # the image: -m16 code pays a prefix byte on most instructions. Data at
+  # the alignment its type asks for, not gcc's 32 bytes for every array or
+  # struct of 32 bytes or more, which only pads the image (nothing here
+  # reads data with vector instructions).
+  -flto -mpreferred-stack-boundary=2 -malign-data=abi)
 if(TA_WERROR)
   list(APPEND TA_DOS_COMPILE_FLAGS -Werror)
 endif()

@@ -6,6 +6,22 @@ namespace {
 
 constexpr Text kUndefined = "-- Undefined --";
 
+// Consecutive codes from `first` and their names.
+struct NamedRun {
+  uint8_t first;
+  uint8_t count;
+  Text names[12];
+};
+
+// Every code of the table "-- Undefined --", then the runs' names over it;
+// names[0] is the name of `firstCode`.
+template <int N, int R>
+constexpr void nameCodes(Text (&names)[N], int firstCode, const NamedRun (&runs)[R]) {
+  for (Text& name : names) name = kUndefined;
+  for (const NamedRun& run : runs)
+    for (int k = 0; k < run.count; ++k) names[run.first - firstCode + k] = run.names[k];
+}
+
 // Built at compile time: the defaults first, then the named codes over them,
 // so a code left out of the list below reads "-- Undefined --".
 constexpr KeyNameTables buildKeyNames() {
@@ -47,14 +63,7 @@ constexpr KeyNameTables buildKeyNames() {
   };
   for (int c = 0; c < 32; ++c) t.controlNames[c] = control[c];
 
-  for (Text& name : t.extendedNames) name = kUndefined;
-
-  struct Run {
-    uint8_t first;
-    uint8_t count;
-    Text names[12];
-  };
-  const Run named[] = {
+  const NamedRun named[] = {
       {0, 1, {"Ctrl-Break"}},
       {3, 1, {"NUL - null char"}},
       {15, 1, {"Shift tab"}},
@@ -94,8 +103,7 @@ constexpr KeyNameTables buildKeyNames() {
         "Alt-   8", "Alt-   9", "Alt-   0", "Alt-   -", "Alt-   ="}},
       {132, 1, {"Ctrl-Pg Up"}},
   };
-  for (const Run& run : named)
-    for (int k = 0; k < run.count; ++k) t.extendedNames[run.first + k] = run.names[k];
+  nameCodes(t.extendedNames, 0, named);
 
   return t;
 }
@@ -111,14 +119,8 @@ constexpr int kShownLength = 14;
 // modifier at once ("Ctrl-Cursor Up", "Alt-Pad +").
 constexpr EnhancedKeyNameTables buildEnhancedKeyNames() {
   EnhancedKeyNameTables t{};
-  for (Text& name : t.extendedNames) name = kUndefined;
 
-  struct Run {
-    uint8_t first;
-    uint8_t count;
-    Text names[10];
-  };
-  const Run named[] = {
+  const NamedRun named[] = {
       {133,
        8,
        {"F11", "F12", "Shift- F11", "Shift- F12", "Ctrl-  F11", "Ctrl-  F12", "Alt-   F11",
@@ -135,9 +137,7 @@ constexpr EnhancedKeyNameTables buildEnhancedKeyNames() {
        {"Alt-End", "Alt-Cursor Dn", "Alt-Pg Dn", "Alt-Ins", "Alt-Del", "Alt-Pad /", "Alt-Tab",
         "Alt-Pad Enter"}},
   };
-  for (const Run& run : named)
-    for (int k = 0; k < run.count; ++k)
-      t.extendedNames[run.first - kFirstEnhancedCode + k] = run.names[k];
+  nameCodes(t.extendedNames, kFirstEnhancedCode, named);
 
   const MarkedKeyName marked[] = {
       {1, "Alt-Esc"},    {14, "Alt-Backspace"}, {26, "Alt-  ["}, {27, "Alt-  ]"},

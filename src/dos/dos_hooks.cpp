@@ -28,8 +28,8 @@ bool DosHooks::takeCtrlBreakNotice() {
 void DosHooks::endProgram(int status) {
   probeEnd();
   video_.restoreStartState();
-  // DOS puts INT 23h back from the PSP by itself, but not INT 9 or 1Bh;
-  // all three go back here so no exit path can leave one behind.
+  // DOS puts INT 23h back from the PSP by itself, but not INT 1Bh or the
+  // keys' INT 15h or 9; all go back here so no exit path leaves one behind.
   restoreKeyboardHooks();
   exitToDos(static_cast<uint8_t>(status));
 }

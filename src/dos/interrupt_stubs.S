@@ -20,7 +20,7 @@ taKeyboardEntry:
         testb   $1, %cs:swallowed
         jnz     1f
         // Not ours: the BIOS handler gets the interrupt as if we were not here.
-        ljmpw   *%cs:taPreviousKeyboardVector
+        ljmpw   *%cs:taPreviousKeyVector
         // Ours: the BIOS never sees it, so the interrupt ends here.
 1:      pushw   %ax
         movb    $0x20, %al
@@ -43,7 +43,7 @@ taInterceptEntry:
         testb   $1, %cs:swallowed
         jnz     1f
 2:      popfw
-        ljmpw   *%cs:taPreviousInterceptVector
+        ljmpw   *%cs:taPreviousKeyVector
 1:      popfw
         pushw   %bp
         movw    %sp, %bp

@@ -8,8 +8,8 @@ void taKeyboardEntry();
 void taInterceptEntry();
 void taCtrlBreakEntry();
 void taCtrlCEntry();
-ta::dos::FarPointer taPreviousKeyboardVector;
-ta::dos::FarPointer taPreviousInterceptVector;
+// What the taken vector held, where either entry hands a key on to.
+ta::dos::FarPointer taPreviousKeyVector;
 volatile uint8_t taCtrlBreakPending;
 volatile uint8_t taCtrlBreakNotice;
 uint8_t taScanCode;
@@ -29,9 +29,8 @@ constexpr uint8_t kCallsKeyboardIntercept = 0x10;  // feature byte 1, bit 4
 FunctionKeyEvents* keyEvents = nullptr;
 FarPointer previousCtrlBreak;
 FarPointer previousCtrlC;
-// The vector taken for the keys, INT 15h or INT 9, and the one it had.
+// The vector taken for the keys, INT 15h or INT 9; 0 while none is.
 uint8_t keyVector = 0;
-FarPointer* previousKeyVector = nullptr;
 
 FarPointer ours(void (*entry)()) {
   return FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry)), codeSegment()};
@@ -48,7 +47,7 @@ bool takenAsCommand(uint8_t code) {
   previous = code;
   if (afterPrefix) return false;
   const int key = ta::commandKeyOf(static_cast<ta::MakeCode>(code));
-  return key != 0 && keyEvents != nullptr && keyEvents->press(key);
+  return key != 0 && keyEvents->press(key);
 }
 
 }  // namespace
@@ -65,8 +64,7 @@ void installKeyboardHooks(FunctionKeyEvents& events) {
   taCtrlBreakNotice = 0;
   const bool intercept = (biosFeatureByte1() & kCallsKeyboardIntercept) != 0;
   keyVector = intercept ? kSystemVector : kKeyboardVector;
-  previousKeyVector = intercept ? &taPreviousInterceptVector : &taPreviousKeyboardVector;
-  *previousKeyVector = interruptVector(keyVector);
+  taPreviousKeyVector = interruptVector(keyVector);
   previousCtrlBreak = interruptVector(kCtrlBreakVector);
   previousCtrlC = interruptVector(kCtrlCVector);
   setInterruptVector(kCtrlBreakVector, ours(&taCtrlBreakEntry));
@@ -76,7 +74,7 @@ void installKeyboardHooks(FunctionKeyEvents& events) {
 
 void restoreKeyboardHooks() {
   if (keyVector == 0) return;
-  setInterruptVector(keyVector, *previousKeyVector);
+  setInterruptVector(keyVector, taPreviousKeyVector);
   setInterruptVector(kCtrlBreakVector, previousCtrlBreak);
   setInterruptVector(kCtrlCVector, previousCtrlC);
   keyVector = 0;

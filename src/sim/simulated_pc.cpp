@@ -57,32 +57,32 @@ bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
   return commandKey != 0 && events_.press(commandKey);
 }
 
-void SimulatedPc::make(MakeCode make, bool grey) {
+void SimulatedPc::sendMake(MakeCode make, bool grey) {
   if (takeAsCommand(make, grey)) return;
   const KeyboardAction action = keyMade(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kCtrlBreak) pressCtrlBreak();
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
 
-void SimulatedPc::release(MakeCode make, bool grey) {
+void SimulatedPc::sendBreak(MakeCode make, bool grey) {
   const KeyboardAction action = keyBroken(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
 
 void SimulatedPc::keyDown(MakeCode make, bool grey) {
   endAltEntry();
-  this->make(make, grey);
+  sendMake(make, grey);
 }
 
 void SimulatedPc::keyUp(MakeCode make, bool grey) {
   endAltEntry();
-  release(make, grey);
+  sendBreak(make, grey);
 }
 
 void SimulatedPc::keyDown(MakeCode make, bool grey, const HeldReport& held) {
   endAltEntry();
   if (!isModifierOrLock(make)) matchHeld(held);
-  this->make(make, grey);
+  sendMake(make, grey);
 }
 
 // Shift, Ctrl and Alt pressed or let go, and a lock key pressed, wherever
@@ -92,26 +92,26 @@ void SimulatedPc::matchHeld(const HeldReport& held) {
   const uint8_t flags = peek(kShiftFlagsAddress);
   const uint8_t down = heldModifiers(bios_);
   const uint8_t wanted = held.modifiers;
-  if ((wanted & kShift) && !(down & kShift)) make(M::LeftShift, false);
+  if ((wanted & kShift) && !(down & kShift)) sendMake(M::LeftShift, false);
   if (!(wanted & kShift) && (down & kShift)) {
-    release(M::LeftShift, false);
-    release(M::RightShift, false);
+    sendBreak(M::LeftShift, false);
+    sendBreak(M::RightShift, false);
   }
-  if ((wanted & kCtrl) && !(down & kCtrl)) make(M::Ctrl, false);
+  if ((wanted & kCtrl) && !(down & kCtrl)) sendMake(M::Ctrl, false);
   if (!(wanted & kCtrl) && (down & kCtrl)) {
-    release(M::Ctrl, false);
-    release(M::Ctrl, true);
+    sendBreak(M::Ctrl, false);
+    sendBreak(M::Ctrl, true);
   }
-  if ((wanted & kAlt) && !(down & kAlt)) make(M::Alt, false);
+  if ((wanted & kAlt) && !(down & kAlt)) sendMake(M::Alt, false);
   if (!(wanted & kAlt) && (down & kAlt)) {
-    release(M::Alt, false);
-    release(M::Alt, true);
+    sendBreak(M::Alt, false);
+    sendBreak(M::Alt, true);
   }
   const auto lock = [&](LockReport report, uint8_t lockOn, MakeCode key) {
     if (report == LockReport::kUnknown || (report == LockReport::kOn) == ((flags & lockOn) != 0))
       return;
-    make(key, false);
-    release(key, false);
+    sendMake(key, false);
+    sendBreak(key, false);
   };
   lock(held.capsLock, kCapsLockOn, M::CapsLock);
   lock(held.numLock, kNumLockOn, M::NumLock);
@@ -121,10 +121,10 @@ void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
   // Alt with a digit of the pad types a character by its number, which the
   // PC stores when Alt goes up; this keyboard never says when.
   if ((modifiers & kAlt) && !(modifiers & kCtrl) && padDigit(make, grey) >= 0) {
-    if (!altEntryOpen_) this->make(MakeCode::Alt, false);
+    if (!altEntryOpen_) sendMake(MakeCode::Alt, false);
     altEntryOpen_ = true;
-    this->make(make, false);
-    release(make, false);
+    sendMake(make, false);
+    sendBreak(make, false);
     return;
   }
   endAltEntry();
@@ -141,7 +141,7 @@ bool SimulatedPc::endAltEntry() {
   if (!altEntryOpen_) return false;
   altEntryOpen_ = false;
   const uint8_t tail = bios_[kTailOffset];
-  release(MakeCode::Alt, false);
+  sendBreak(MakeCode::Alt, false);
   return bios_[kTailOffset] != tail;
 }
 

@@ -157,10 +157,10 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   [[noreturn]] void endProgram(int status) override;
 
  private:
-  // The keyboard interrupt's own make and break, which an open Alt + pad
-  // entry does not end.
-  void make(MakeCode make, bool grey);
-  void release(MakeCode make, bool grey);
+  // A make or a break code into the keyboard interrupt, which an open Alt +
+  // pad entry does not end.
+  void sendMake(MakeCode make, bool grey);
+  void sendBreak(MakeCode make, bool grey);
   void matchHeld(const HeldReport& held);
   void store(uint8_t character, uint8_t scan);
   // F1-F4 as the program's keyboard hook sees them: an armed key's press
