@@ -23,6 +23,8 @@ import time
 
 import websocket
 
+import browser_home
+
 # Deadlines for what always happens; a loaded machine takes longer, a
 # working one never needs the whole wait.
 START_LIMIT = 60.0
@@ -164,11 +166,7 @@ class HeadedBrowser:
         try:
             screen_width, screen_height = screen or (width, height)
             self.xvfb, self.display = start_xvfb(screen_width, screen_height, self.log)
-            home = os.path.join(self.work, 'home')
-            os.makedirs(home)
-            self.env = {**os.environ, 'DISPLAY': self.display, 'HOME': home,
-                        'XDG_CONFIG_HOME': os.path.join(home, 'config'),
-                        'XDG_CACHE_HOME': os.path.join(home, 'cache')}
+            self.env = {**browser_home.environment(self.work), 'DISPLAY': self.display}
             for name in ('WAYLAND_DISPLAY', 'XAUTHORITY', 'MOZ_HEADLESS'):
                 self.env.pop(name, None)
             self.size = (width, height, scale)
