@@ -230,15 +230,14 @@ class Survey:
         return key_code(press) in result.seen.split(',')
 
     def enter_full_screen(self):
-        """The Full screen button clicked; the page with the keyboard in full
-        screen, and whether the keyboard is locked."""
+        """The Full screen button clicked; the page in full screen, with the
+        keyboard."""
         self.b.click('full-screen')
-        headed.wait_for('full screen', lambda: self.b.js(IN_FULL_SCREEN),
-            why=lambda: self.b.js("[typeahead.state(), 'clicks', surveyClicks, 'at the "
-                                  "button', document.elementFromPoint(...(() => { const r = "
-                                  "document.getElementById('full-screen')"
-                                  ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                  "r.y + r.height / 2]; })()).id]"))
+        headed.wait_for('full screen', lambda: self.b.js(IN_FULL_SCREEN), why=lambda: self.b.js(
+            "[typeahead.state(), 'clicks', surveyClicks, 'at the button', "
+            "document.elementFromPoint(...(() => { const r = document.getElementById("
+            "'full-screen').getBoundingClientRect(); return [r.x + r.width / 2, "
+            "r.y + r.height / 2]; })()).id]"))
         self.b.keep_keyboard()
 
     def leave_full_screen(self, windowed):
@@ -247,7 +246,7 @@ class Survey:
             self.b.js('document.exitFullscreen()')
         headed.wait_for('the end of full screen', lambda: self.b.js(
             f'{OUT_OF_FULL_SCREEN} && innerWidth === {windowed[0]} && '
-            f'innerHeight === {windowed[1]}'))
+            f'innerHeight === {windowed[1]}'), why=lambda: self.b.js('typeahead.state()'))
         self.b.keep_keyboard()
 
     def run_in_full_screen(self, presses):
