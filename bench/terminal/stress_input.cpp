@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace ta::bench {
 

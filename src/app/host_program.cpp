@@ -9,9 +9,9 @@
 
 #include "control/command_dispatch.h"
 #include "sim/simulated_pc.h"
-#include "term/exit_screen.h"
-#include "term/terminal_driver.h"
-#include "term/terminal_session.h"
+#include "term/driver.h"
+#include "term/screen/exit_lines.h"
+#include "term/tty/session.h"
 
 namespace ta::term {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace ta::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "term/cp437.h"
+#include "term/screen/utf8.h"
 
 namespace ta::test {
 

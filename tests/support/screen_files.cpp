@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "term/cp437.h"
+#include "term/screen/utf8.h"
 
 namespace ta::test {
 

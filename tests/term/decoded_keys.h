@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "read_keys.h"
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace ta::test {
 

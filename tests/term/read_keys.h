@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace ta::test {
 

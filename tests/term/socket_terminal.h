@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "term/terminal_session.h"
+#include "term/tty/session.h"
 
 namespace ta::test {
 

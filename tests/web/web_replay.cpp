@@ -27,7 +27,7 @@
 #include "scripted_page.h"
 #include "sim/code_page_437.h"
 #include "support/screen_files.h"
-#include "term/cp437.h"
+#include "term/screen/utf8.h"
 
 namespace {
 

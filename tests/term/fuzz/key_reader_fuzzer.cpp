@@ -8,7 +8,7 @@
 
 #include "../read_keys.h"
 #include "sim/bios_key_table.h"
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace {
 

@@ -1,0 +1,60 @@
+// The terminal's input read and not yet applied to the PC: the backlog. The
+// keys behind a command key wait until the program has taken it up and
+// waits for keys again, as they would have been typed on a PC, and while
+// they wait the terminal is not read again: never more than a read ahead,
+// so everything keeps the order it was typed in. What waits stays in the
+// key reader as bytes, decoded as it is taken.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "term/input/event.h"
+#include "term/input/key_reader.h"
+#include "term/tty/clock.h"
+#include "term/tty/session.h"
+
+namespace ta::term {
+
+class TerminalInput {
+ public:
+  using Got = TerminalKeyReader::Got;
+
+  TerminalInput(TerminalSession& session, const Clock& clock) : session_(session), clock_(clock) {}
+
+  // Input read and not yet taken: what came behind a command key.
+  bool backlog() const { return reader_.unread(); }
+  // One read of what the terminal has, into an empty backlog; false when
+  // nothing came. `lineFeedIsEnter`: the bytes were typed while the
+  // terminal was in line mode, which turned CR into LF.
+  bool read(bool lineFeedIsEnter = false);
+  Got next(InputEvent& event) { return reader_.next(event); }
+
+  // A partial sequence is held, and how long until it is taken as it
+  // stands (0 or less: due); whether it can only be the start of one of the
+  // terminal's answers, which may wait longer while one is due.
+  bool holding() const { return reader_.holding(); }
+  bool holdingAnswer() const { return reader_.holdingAnswer(); }
+  int escapeWaitLeft() const;
+  void expire() { reader_.expire(); }
+
+  // Once the program has ended and the backlog is taken: one more read of
+  // what the terminal holds, while the end's allowance lasts (the kernel
+  // keeps a few KiB, but a stream still coming in, a paste or a flood,
+  // stays the next reader's in the order it comes). False when nothing
+  // came or the allowance is spent.
+  bool readLeft();
+
+  TerminalKeyReader& reader() { return reader_; }
+
+ private:
+  // The most the end takes of what is still coming from the terminal.
+  static constexpr size_t kKeysLeftBytes = 16 * TerminalKeyReader::kCapacity;
+
+  TerminalSession& session_;
+  const Clock& clock_;
+  TerminalKeyReader reader_;
+  int64_t lastInput_ = 0;
+  size_t leftAllowance_ = kKeysLeftBytes;
+};
+
+}  // namespace ta::term

@@ -1,0 +1,234 @@
+#include "term/driver.h"
+
+#include <algorithm>
+
+#include "term/key_presses.h"
+
+namespace ta::term {
+
+namespace {
+
+// An Alt + numeric pad entry without a release of Alt to end it ends this
+// long after its last digit.
+constexpr int kAltEntryPauseMs = 1000;
+// How often a busy program looks at the terminal: often enough that a key
+// cuts in long before a person could tell, rarely enough to cost nothing.
+constexpr uint64_t kStepsPerInputCheck = 256;
+// A key read gives at most this many refused keys: their bells go out from
+// a buffer made at the start, so a flood of them allocates nothing.
+constexpr size_t kMostBellsAtOnce = TerminalKeyReader::kCapacity;
+
+}  // namespace
+
+TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
+    : session_(session), input_(session, clock_), renderer_(mode) {
+  bells_.assign(kMostBellsAtOnce, '\a');
+  int columns = 0, rows = 0;
+  session_.size(columns, rows);
+  renderer_.setTerminalSize(columns, rows);
+}
+
+void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
+  while (!input_.backlog() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
+  if (input_.backlog()) return;
+  input_.expire();
+  apply(pc);
+}
+
+void TerminalDriver::askTerminal() {
+  probe_.ask(session_, clock_.nowMs());
+}
+
+void TerminalDriver::act(TerminalProbe::Step step, bool ending) {
+  switch (step) {
+    case TerminalProbe::Step::kNone:
+      return;
+    case TerminalProbe::Step::kTurnOn:
+      if (!ending) probe_.turnOn(session_, clock_.nowMs());
+      return;
+    case TerminalProbe::Step::kSwitched:
+      input_.reader().setReporting(probe_.reporting());
+      return;
+  }
+}
+
+void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
+  const std::string& frame = renderer_.render(pc.cells(), pc.borderColor());
+  if (frame.empty() || session_.write(frame)) return;
+  // A signal cut the frame short: what the terminal shows is unknown now.
+  renderer_.invalidate();
+  handleSignals();
+}
+
+std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
+  // Out of the buffer, so that the keys behind have room as the keyboard
+  // stores them.
+  const ta::sim::QueuedKeystrokes queued = pc.takeQueuedKeystrokes();
+  std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
+  // The answers still due, and whatever comes with them.
+  for (;;) {
+    takeLeft(pc, keys);
+    const int left = probe_.dueLeft(clock_.nowMs());
+    if (left <= 0) break;
+    if (session_.signalsPending()) handleSignals();
+    if (session_.wait(left) == TerminalSession::Wake::kInput && !input_.readLeft()) break;
+  }
+  // What the terminal holds now; a sequence cut at its end is all there is.
+  while (session_.inputPending() && input_.readLeft()) takeLeft(pc, keys);
+  input_.expire();
+  takeLeft(pc, keys);
+  // Alt still held after digits of the pad, or an entry no key ended: the
+  // number goes in as Alt going up puts it.
+  pc.keyUp(MakeCode::Alt, false);
+  pc.keyUp(MakeCode::Alt, true);
+  const ta::sim::QueuedKeystrokes last = pc.takeQueuedKeystrokes();
+  keys.insert(keys.end(), last.begin(), last.end());
+  return keys;
+}
+
+void TerminalDriver::takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys) {
+  act(probe_.lapse(clock_.nowMs()), true);
+  InputEvent e;
+  while (input_.next(e) == TerminalInput::Got::kEvent) {
+    if (e.isAnswer()) {
+      act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()), true);
+      continue;
+    }
+    pressOnPc(pc, e);
+    const ta::sim::QueuedKeystrokes stored = pc.takeQueuedKeystrokes();
+    keys.insert(keys.end(), stored.begin(), stored.end());
+  }
+}
+
+bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
+  if (input_.backlog()) return apply(pc);  // a read now would lose the bytes left
+  if (!input_.read(lineFeedIsEnter)) return false;
+  return apply(pc);
+}
+
+bool TerminalDriver::expireHeld(ta::sim::SimulatedPc& pc) {
+  input_.expire();
+  return apply(pc);
+}
+
+bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
+  bool pressed = false;
+  int bells = 0;
+  act(probe_.lapse(clock_.nowMs()));
+  InputEvent e;
+  while (input_.next(e) == TerminalInput::Got::kEvent) {
+    switch (e.kind) {
+      case InputEvent::Kind::kKey:
+      case InputEvent::Kind::kKeyDown:
+      case InputEvent::Kind::kKeyUp:
+      case InputEvent::Kind::kCharacter:
+      case InputEvent::Kind::kCtrlBreak:
+        press(pc, e);
+        pressed = true;
+        break;
+      case InputEvent::Kind::kRefused:
+        ++bells;
+        break;
+      case InputEvent::Kind::kKittyAnswer:
+      case InputEvent::Kind::kVersionAnswer:
+      case InputEvent::Kind::kDeviceAnswer:
+        act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()));
+        break;
+    }
+    // The program takes a command up at its next step; what was typed after
+    // the key comes after the command has run, when the program waits again.
+    if (isCommandKey(pc, e)) break;
+  }
+  // A key the full buffer refused: the PC beeps, so the terminal rings,
+  // once for each.
+  bells += static_cast<int>(pc.beeps() - beepsRung_);
+  beepsRung_ = pc.beeps();
+  while (bells > 0) {
+    const size_t n = std::min(static_cast<size_t>(bells), kMostBellsAtOnce);
+    bells -= static_cast<int>(n);
+    bells_.assign(n, '\a');
+    if (!session_.write(bells_)) {
+      handleSignals();
+      break;
+    }
+  }
+  return pressed;
+}
+
+void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  pressOnPc(pc, e);
+  if (e.kind == InputEvent::Kind::kKey && pc.altEntryOpen()) lastAltDigit_ = clock_.nowMs();
+}
+
+void TerminalDriver::handleSignals() {
+  const TerminalSession::Signals s = session_.takeSignals();
+  if (s.terminate != 0) session_.dieOf(s.terminate);
+  if (s.suspend) {
+    session_.suspend();
+    renderer_.invalidate();
+  } else if (s.resumed) {
+    session_.resumed();
+    renderer_.invalidate();
+  }
+  if (s.resized || s.suspend || s.resumed) {
+    int columns = 0, rows = 0;
+    session_.size(columns, rows);
+    renderer_.setTerminalSize(columns, rows);
+  }
+}
+
+int TerminalDriver::heldWaitLeft() const {
+  const int escapeLeft = input_.escapeWaitLeft();
+  if (!input_.holdingAnswer()) return escapeLeft;
+  return std::max(escapeLeft, probe_.dueLeft(clock_.nowMs()));
+}
+
+int TerminalDriver::altEntryPauseLeft() const {
+  return kAltEntryPauseMs - clock_.msSince(lastAltDigit_);
+}
+
+int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
+  bool due = false;
+  int left = 0;
+  const auto consider = [&](int ms) {
+    left = due && left < ms ? left : ms;
+    due = true;
+  };
+  if (input_.holding()) consider(heldWaitLeft());
+  if (pc.altEntryOpen()) consider(altEntryPauseLeft());
+  if (!due) return -1;
+  return left > 0 ? left : 0;
+}
+
+void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
+  if (session_.signalsPending()) handleSignals();
+  if (step % kStepsPerInputCheck != 0) return;
+  // While keys wait behind a command key, more input waits in the
+  // terminal: read in order, and never more than a read ahead.
+  if (input_.backlog()) return;
+  if (session_.inputPending())
+    readInput(pc);
+  else if (input_.holding() && heldWaitLeft() <= 0)
+    expireHeld(pc);
+  else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
+    pc.endAltEntry();
+}
+
+bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
+  // Keys that waited behind a command key go in now.
+  if (input_.backlog() && apply(pc)) return true;
+  flush(pc);
+  for (;;) {
+    if (session_.signalsPending()) {
+      handleSignals();
+      flush(pc);  // a new size or a repaint after a stop
+    }
+    const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
+    if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
+    if (wake != TerminalSession::Wake::kTimeout) continue;
+    if (input_.holding() && heldWaitLeft() <= 0 && expireHeld(pc)) return true;
+    if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
+  }
+}
+
+}  // namespace ta::term

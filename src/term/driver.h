@@ -1,0 +1,85 @@
+// Drives the simulated PC from a real terminal: the user's key presses go
+// into the simulated keyboard interrupt, and the simulated screen comes out
+// as frames. While the program has nothing to do, the driver sleeps in
+// poll() on the terminal; while it works, a cheap check every so many steps
+// lets a key in, so a function key cuts in as soon as it is pressed. The
+// keys behind a command key wait (term/terminal_input.h); the terminal's
+// answers go to the probe (term/terminal_probe.h); the keys go into the
+// PC's keyboard (term/key_presses.h).
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/simulated_pc.h"
+#include "term/backlog.h"
+#include "term/probe.h"
+#include "term/screen/renderer.h"
+#include "term/tty/clock.h"
+#include "term/tty/session.h"
+
+namespace ta::term {
+
+class TerminalDriver final : public ta::sim::SimDriver {
+ public:
+  TerminalDriver(TerminalSession& session, ColorMode mode);
+
+  // Whatever the terminal holds now goes into the PC; a sequence cut at the
+  // end is taken as complete, since nothing more is on its way.
+  void takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
+  // Asks the terminal what it is, and goes on at once: the answers are read
+  // as they come, and turn on the best key reporting they say the terminal
+  // has (term/terminal_probe.h).
+  void askTerminal();
+  // Brings the terminal up to date with the simulated screen.
+  void flush(ta::sim::SimulatedPc& pc);
+  // Once the program has ended: the keys for the next reader, as the PC's
+  // keyboard stores them. The buffer's keys first, then those that waited
+  // behind the command key that ended it and what the terminal still
+  // holds, pressed on the keyboard as live keys are (with its locks, Alt +
+  // pad entries and held keys); the terminal's answers still due are
+  // waited for first, so that none of them is left for the next reader.
+  std::vector<ta::sim::StoredKey> takeKeysLeft(ta::sim::SimulatedPc& pc);
+
+  void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
+  bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
+
+  // The time the driver's waits are measured in.
+  Clock& clock() { return clock_; }
+
+ private:
+  // Returns whether a key reached the PC.
+  bool readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
+  bool expireHeld(ta::sim::SimulatedPc& pc);
+  // The input, taken an event at a time and applied in order, up to and
+  // with the first command key the program will take up; the rest waits.
+  bool apply(ta::sim::SimulatedPc& pc);
+  void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
+  // What the answers ask for; at the end, nothing is turned on any more.
+  void act(TerminalProbe::Step step, bool ending = false);
+  // The keys left taken from the backlog through the keyboard, into `keys`.
+  void takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys);
+  // How long until a held partial sequence is taken as it stands: 0 or
+  // less when due. An answer's first half waits while the answer is due.
+  int heldWaitLeft() const;
+  // How long until an Alt + pad entry ends: 0 or less when due.
+  int altEntryPauseLeft() const;
+  // The soonest of the held sequence's wait and the Alt entry's pause, or
+  // -1 for none: how long the idle wait may sleep.
+  int waitLeft(const ta::sim::SimulatedPc& pc) const;
+  void handleSignals();
+
+  TerminalSession& session_;
+  Clock clock_;
+  TerminalInput input_;
+  TerminalProbe probe_;
+  ScreenRenderer renderer_;
+  // A terminal without releases ends its Alt + pad entries by a pause.
+  int64_t lastAltDigit_ = 0;
+  uint32_t beepsRung_ = 0;
+  // Room for a bell per byte of a read, made at the start.
+  std::string bells_;
+};
+
+}  // namespace ta::term
