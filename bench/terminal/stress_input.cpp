@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "term/input/key_reader.h"
+#include "term/key_reporting.h"
 
 namespace ta::bench {
 
@@ -157,7 +158,8 @@ StressInput makeStressInput(size_t length, uint32_t seed, bool kitty) {
   in.bytes.reserve(length + 16);
   Pieces pieces(seed);
   term::TerminalKeyReader reader;
-  reader.setReporting(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault);
+  reader.setDialect(
+      term::dialectOf(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault));
   while (in.bytes.size() < length) {
     std::string piece = pieces.any();
     if (in.bytes.size() + piece.size() > length) piece.resize(length - in.bytes.size());

@@ -44,7 +44,8 @@ class TerminalInput {
   // came or the allowance is spent.
   bool readLeft();
 
-  TerminalKeyReader& reader() { return reader_; }
+  // How the terminal's keys are read from the next byte on.
+  void setDialect(const KeyDialect& dialect) { reader_.setDialect(dialect); }
 
  private:
   // The most the end takes of what is still coming from the terminal.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "term/key_presses.h"
+#include "term/key_reporting.h"
 
 namespace ta::term {
 
@@ -47,7 +48,7 @@ void TerminalDriver::act(TerminalProbe::Step step, bool ending) {
       if (!ending) probe_.turnOn(session_, clock_.nowMs());
       return;
     case TerminalProbe::Step::kSwitched:
-      input_.reader().setReporting(probe_.reporting());
+      input_.setDialect(dialectOf(probe_.reporting()));
       return;
   }
 }
@@ -91,7 +92,7 @@ void TerminalDriver::takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::Sto
   InputEvent e;
   while (input_.next(e) == TerminalInput::Got::kEvent) {
     if (e.isAnswer()) {
-      act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()), true);
+      act(probe_.take(e, clock_.nowMs()), true);
       continue;
     }
     pressOnPc(pc, e);
@@ -132,7 +133,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
-        act(probe_.take(e, input_.reader().answerText(e.kind), clock_.nowMs()));
+        act(probe_.take(e, clock_.nowMs()));
         break;
     }
     // The program takes a command up at its next step; what was typed after

@@ -19,21 +19,20 @@ void TerminalProbe::ask(TerminalSession& session, int64_t now) {
   asked_ = now;
 }
 
-TerminalProbe::Step TerminalProbe::take(const InputEvent& answer, const std::string& text,
-                                        int64_t now) {
+TerminalProbe::Step TerminalProbe::take(const InputEvent& answer, int64_t now) {
   if (!due(now)) return Step::kNone;
   const Awaiting was = awaiting_;
   if (answer.kind == InputEvent::Kind::kDeviceAnswer) {
     awaiting_ = Awaiting::kNothing;  // a terminal answers in order: this came last
     if (was == Awaiting::kSwitch) return Step::kSwitched;
-    attributes_ = text;  // some terminals are known by their attributes alone
+    attributes_ = answer.text.view();  // some terminals are known by their attributes alone
     return chosen();
   }
   if (was != Awaiting::kAnswers) return Step::kNone;
   if (answer.kind == InputEvent::Kind::kKittyAnswer)
     kittyAnswered_ = true;
   else
-    version_ = text;
+    version_ = answer.text.view();
   return Step::kNone;
 }
 

@@ -40,9 +40,8 @@ class TerminalProbe {
   // Sends the questions; from `now` on their answers are due.
   void ask(TerminalSession& session, int64_t now);
   // One of the terminal's answers (kKittyAnswer, kVersionAnswer,
-  // kDeviceAnswer), with the text the reader has for it (the version, the
-  // device attributes), read at `now`.
-  Step take(const InputEvent& answer, const std::string& text, int64_t now);
+  // kDeviceAnswer), read at `now`.
+  Step take(const InputEvent& answer, int64_t now);
   // Turns on the key reporting reporting() names, and asks for the answer
   // that says where the terminal's keys start to come the new way.
   void turnOn(TerminalSession& session, int64_t now);

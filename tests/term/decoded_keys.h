@@ -8,6 +8,7 @@
 
 #include "read_keys.h"
 #include "term/input/key_reader.h"
+#include "term/key_reporting.h"
 
 namespace ta::test {
 

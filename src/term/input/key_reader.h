@@ -15,12 +15,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
-
 #include "term/input/event.h"
 #include "term/input/sequence_keys.h"
 #include "term/input/tokenizer.h"
-#include "term/key_reporting.h"
 
 namespace ta::term {
 
@@ -45,16 +42,7 @@ class TerminalKeyReader {
   bool unread() const { return eventAt_ < events_.count || byteAt_ < byteEnd_; }
 
   void setLineFeedIsEnter(bool on) { mode_.lineFeedIsEnter = on; }
-  void setReporting(KeyReporting reporting) { mode_.setReporting(reporting); }
-
-  // What the terminal said it was (XTVERSION), once a kVersionAnswer came.
-  const std::string& terminalVersion() const { return tokenizer_.version(); }
-  // Its attribute list, once a kDeviceAnswer came.
-  const std::string& deviceAttributes() const { return tokenizer_.deviceAttributes(); }
-  // The text of an answer of that kind: the version or the attribute list.
-  const std::string& answerText(InputEvent::Kind kind) const {
-    return kind == InputEvent::Kind::kDeviceAnswer ? deviceAttributes() : terminalVersion();
-  }
+  void setDialect(const KeyDialect& dialect) { static_cast<KeyDialect&>(mode_) = dialect; }
 
  private:
   void add(const SequenceTokens& tokens);

@@ -13,6 +13,9 @@ using ta::sim::kCtrl;
 using ta::sim::kShift;
 using Kind = SequenceToken::Kind;
 
+static_assert(AnswerText::kCapacity >= SequenceTokenizer::kMaxAnswer,
+              "an answer's text fits whole");
+
 // The kitty protocol's event type for a key release.
 constexpr uint32_t kReleaseEvent = 3;
 
@@ -60,7 +63,7 @@ class Meaning {
         return;
       }
       case Kind::kVersion:
-        out_.add(InputEvent::of(InputEvent::Kind::kVersionAnswer));
+        out_.add(InputEvent::answer(InputEvent::Kind::kVersionAnswer, t_.text));
         return;
     }
   }
@@ -105,7 +108,7 @@ class Meaning {
     const uint8_t final = t_.byte;
     if (t_.privateMarker == '?') {
       if (final == 'u') out_.add(InputEvent::of(InputEvent::Kind::kKittyAnswer));
-      if (final == 'c') out_.add(InputEvent::of(InputEvent::Kind::kDeviceAnswer));
+      if (final == 'c') out_.add(InputEvent::answer(InputEvent::Kind::kDeviceAnswer, t_.text));
       return;
     }
     if (t_.privateMarker != 0) return;

@@ -8,43 +8,39 @@
 
 #include "term/input/event.h"
 #include "term/input/tokenizer.h"
-#include "term/key_reporting.h"
 
 namespace ta::term {
 
-// How the terminal reports keys now, which decides what some bytes mean.
-struct KeyReadingMode {
+// What some bytes mean in the terminal the program runs in, where
+// terminals differ (term/key_reporting.cpp says which terminal reads which
+// way).
+struct KeyDialect {
   // The kitty keyboard protocol with its event types: key releases come
   // too, and CSI P, Q, R and S are F1-F4 (elsewhere CSI P is a Delete key,
   // and the others no key at all).
   bool kitty = false;
   // xterm's modifyOtherKeys (mlterm's too): Ctrl-H comes as a sequence of
-  // its own, so a bare BS is Ctrl-Backspace. Not through tmux, which sends
-  // both as BS whatever it is asked for.
+  // its own, so a bare BS is Ctrl-Backspace.
   bool otherKeysModified = false;
   // The grey Shift+Page Up and Page Down scroll the terminal back and
   // forth (xterm's, inside tmux too, and mlterm's; kitty sends the pad's
   // and the grey ones alike there, and so does st), so they come from the
   // pad.
   bool shiftPagingFromPad = false;
-  // Bytes typed while the terminal was still in line mode had CR turned
-  // into LF on the way in, so there LF means Enter.
-  bool lineFeedIsEnter = false;
   // Konsole sends Shift-Enter as SS3 M, which is the pad's Enter elsewhere
   // (Konsole's own sends CR).
   bool ss3EnterIsShiftEnter = false;
   // A VTE terminal (GNOME Terminal, xfce4-terminal, lxterminal) keeps Ctrl
   // with the grey Page Up and Page Down for its tabs.
   bool vte = false;
+};
 
-  void setReporting(KeyReporting reporting) {
-    kitty = reporting == KeyReporting::kKitty;
-    otherKeysModified = reporting == KeyReporting::kXterm || reporting == KeyReporting::kMlterm;
-    shiftPagingFromPad = reporting == KeyReporting::kXterm || reporting == KeyReporting::kTmux ||
-                         reporting == KeyReporting::kMlterm;
-    ss3EnterIsShiftEnter = reporting == KeyReporting::kKonsole;
-    vte = reporting == KeyReporting::kVte;
-  }
+// How the bytes being read mean keys: the terminal's dialect, and how the
+// bytes came.
+struct KeyReadingMode : KeyDialect {
+  // Bytes typed while the terminal was still in line mode had CR turned
+  // into LF on the way in, so there LF means Enter.
+  bool lineFeedIsEnter = false;
 };
 
 // The events of one byte's tokens.

@@ -173,7 +173,7 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
     case State::kDcsGreater:
       if (b == '|') {
         state_ = State::kDcsText;
-        gathering_.clear();
+        answerLength_ = 0;
         return;
       }
       state_ = State::kGround;
@@ -188,17 +188,15 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
       }
       if (b == 0x07) {  // BEL ends it too, for terminals that end strings so
         state_ = State::kGround;
-        version_ = gathering_;
-        out.add(Kind::kVersion, b, false);
+        emitVersion(b, out);
         return;
       }
-      if (gathering_.size() < kMaxVersion) gathering_ += static_cast<char>(b);
+      if (answerLength_ < kMaxAnswer) answer_[answerLength_++] = static_cast<char>(b);
       return;
     default:  // kDcsEscape
       state_ = State::kGround;
       if (b == '\\') {
-        version_ = gathering_;
-        out.add(Kind::kVersion, b, false);
+        emitVersion(b, out);
         return;
       }
       // Cut off by another sequence: read that one instead.
@@ -212,7 +210,7 @@ void SequenceTokenizer::dcs(uint8_t b, SequenceTokens& out) {
 void SequenceTokenizer::startSequence(State state) {
   state_ = state;
   length_ = 0;
-  parametersLength_ = 0;
+  answerLength_ = 0;
   intermediate_ = false;
   broken_ = false;
   field_ = 0;
@@ -224,6 +222,11 @@ void SequenceTokenizer::startSequence(State state) {
 void SequenceTokenizer::abandon(uint8_t b, SequenceTokens& out) {
   state_ = State::kGround;
   ground(b, out);
+}
+
+void SequenceTokenizer::emitVersion(uint8_t final, SequenceTokens& out) {
+  if (SequenceToken* t = out.add(Kind::kVersion, final, false))
+    t->text = std::string_view(answer_, answerLength_);
 }
 
 void SequenceTokenizer::emitSequence(Kind kind, uint8_t final, SequenceTokens& out) {
@@ -239,8 +242,8 @@ void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
   // An answer (CSI ?) is kept as written: the device attributes' list is
   // longer than any key's parameters.
   const bool answer = sequence_.privateMarker == '?';
-  if (answer && b >= 0x30 && b <= 0x3F && parametersLength_ < kMaxAttributes)
-    parameters_[parametersLength_++] = static_cast<char>(b);
+  if (answer && b >= 0x30 && b <= 0x3F && answerLength_ < kMaxAnswer)
+    answer_[answerLength_++] = static_cast<char>(b);
   if (b >= 0x30 && b <= 0x3F) {
     if (intermediate_) broken_ = true;
     if (b >= 0x3C) {
@@ -284,7 +287,7 @@ void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
     }
     state_ = State::kGround;
     if (!broken_ && !intermediate_) {
-      if (answer && b == 'c') attributes_.assign(parameters_, parametersLength_);
+      if (answer) sequence_.text = std::string_view(answer_, answerLength_);
       emitSequence(Kind::kCsi, b, out);
     }
     alt_ = false;

@@ -14,7 +14,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
+#include <string_view>
 
 namespace ta::term {
 
@@ -37,6 +37,9 @@ struct SequenceToken {
   bool alt = false;           // an ESC before the byte, the ESC or the sequence
   uint8_t privateMarker = 0;  // kCsi: one of < = > ? before the parameters, or 0
   uint32_t codePoint = 0;     // kCharacter
+  // kVersion: the text; kCsi with the private marker ?: the parameters as
+  // written (the device attributes' list). Valid until the next byte is fed.
+  std::string_view text;
   // kCsi: the parameters; kSs3: the number some terminals put after ESC O,
   // in [0][0].
   uint32_t values[kFields][kParts] = {};
@@ -78,11 +81,8 @@ class SequenceTokenizer {
   // (ESC [ ? ..., ESC P > ...): no one key sends it, so while an answer is
   // due it may wait for its rest longer than a lone ESC does.
   bool holdingAnswer() const;
-  // The text of the last kVersion.
-  const std::string& version() const { return version_; }
-  // The parameters of the last primary device attributes' answer
-  // (CSI ? text c), as the terminal wrote them: its attribute list.
-  const std::string& deviceAttributes() const { return attributes_; }
+  // The most of an answer's text kept; the rest is dropped.
+  static constexpr size_t kMaxAnswer = 64;
 
  private:
   enum class State : uint8_t {
@@ -98,8 +98,6 @@ class SequenceTokenizer {
     kDcsEscape,
   };
   static constexpr int kMaxSequence = 64;
-  static constexpr size_t kMaxVersion = 64;
-  static constexpr size_t kMaxAttributes = 64;
 
   void ground(uint8_t b, SequenceTokens& out);
   void escape(uint8_t b, SequenceTokens& out);
@@ -115,6 +113,8 @@ class SequenceTokenizer {
   void abandon(uint8_t b, SequenceTokens& out);
   // The sequence gathered, ended by its final byte.
   void emitSequence(SequenceToken::Kind kind, uint8_t final, SequenceTokens& out);
+  // The version answer gathered, ended by its final byte.
+  void emitVersion(uint8_t final, SequenceTokens& out);
 
   State state_ = State::kGround;
   // ESC before a sequence or key: Alt held.
@@ -134,14 +134,10 @@ class SequenceTokenizer {
   int continuations_ = 0;
   uint32_t minimum_ = 0;
 
-  // The terminal's version answer being gathered, and the last one.
-  std::string gathering_;
-  std::string version_;
-  // The parameters of the CSI ? sequence being gathered, as written, and
-  // the last device attributes' answer.
-  char parameters_[kMaxAttributes] = {};
-  size_t parametersLength_ = 0;
-  std::string attributes_;
+  // The text of the answer being gathered: the version answer's, or the
+  // parameters of a CSI ? sequence as written.
+  char answer_[kMaxAnswer] = {};
+  size_t answerLength_ = 0;
 };
 
 }  // namespace ta::term

@@ -15,6 +15,15 @@
 
 namespace ta::term {
 
+// The bytes that ask a terminal to report keys better than it does by
+// default, and those that put it back as it was found: what the user had is
+// restored where the terminal can save it (XTSAVE/XTRESTORE), reset where it
+// cannot.
+struct KeyReportingModes {
+  const char* on;
+  const char* off;
+};
+
 struct ModeBytes {
   static constexpr size_t kCapacity = 2 * KeyReportingBytes::kCapacity;
   char bytes[kCapacity];

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "term/key_reporting.h"
+#include "term/tty/modes.h"
 #include "term/tty/session_state.h"
 
 namespace ta::term {

@@ -425,7 +425,7 @@ TEST(TerminalKeyReader, PullsOneKeyAtATimeAndSaysWhenItNeedsMoreBytes) {
   reader.push(reinterpret_cast<const uint8_t*>(twice.data()), twice.size());
   ASSERT_EQ(reader.next(e), Got::kEvent);
   EXPECT_EQ(describe({e}), "224/83");  // Delete, as st sends it
-  reader.setReporting(KeyReporting::kKitty);
+  reader.setDialect(dialectOf(KeyReporting::kKitty));
   ASSERT_EQ(reader.next(e), Got::kEvent);
   EXPECT_EQ(describe({e}), "down:59");  // F1 in the kitty protocol
   EXPECT_EQ(reader.next(e), Got::kNothing);
@@ -587,8 +587,8 @@ TEST(TerminalKeyReader, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
     readAll(reader, bytes, cut, events);
     readAll(reader, bytes + cut, answer.size() - cut, events);
-    EXPECT_EQ(describe(events), "version") << "cut at " << cut;
-    EXPECT_EQ(reader.terminalVersion(), "XTerm(379)") << "cut at " << cut;
+    ASSERT_EQ(describe(events), "version") << "cut at " << cut;
+    EXPECT_EQ(events.back().text.view(), "XTerm(379)") << "cut at " << cut;
   }
   checkAll({
       {"ended by BEL",
@@ -614,15 +614,16 @@ TEST(TerminalKeyReader, DeviceAttributesAreKeptAsWritten) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
     readAll(reader, bytes, cut, events);
     readAll(reader, bytes + cut, answer.size() - cut, events);
-    EXPECT_EQ(describe(events), "answer") << "cut at " << cut;
-    EXPECT_EQ(reader.deviceAttributes(), "63;1;2;3;4;6;7;15;18;22;29") << "cut at " << cut;
+    ASSERT_EQ(describe(events), "answer") << "cut at " << cut;
+    EXPECT_EQ(events.back().text.view(), "63;1;2;3;4;6;7;15;18;22;29") << "cut at " << cut;
   }
   TerminalKeyReader reader;
   std::vector<InputEvent> events;
   const std::string two = "\x1b[?62;22c\x1b[?6c\x1b[?1;2$y";
   readAll(reader, reinterpret_cast<const uint8_t*>(two.data()), two.size(), events);
-  EXPECT_EQ(describe(events), "answer answer");
-  EXPECT_EQ(reader.deviceAttributes(), "6");
+  ASSERT_EQ(describe(events), "answer answer");
+  EXPECT_EQ(events[0].text.view(), "62;22");
+  EXPECT_EQ(events[1].text.view(), "6");
 }
 
 TEST(TerminalKeyReader, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {

@@ -10,6 +10,7 @@
 
 #include "hex_bytes.h"
 #include "socket_terminal.h"
+#include "term/key_reporting.h"
 #include "term/tty/modes.h"
 
 namespace ta::term {
