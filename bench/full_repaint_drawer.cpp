@@ -28,7 +28,7 @@ class FullRepaintDrawer final : public FrameDrawer {
           out += 'm';
           pen = c.attribute;
         }
-        term::appendCp437(out, c.character);
+        term::appendCodePage437(out, c.character);
       }
     }
     return out.size();

@@ -10,8 +10,8 @@ constexpr int kEscapeWaitMs = 50;
 
 }  // namespace
 
-bool TerminalInput::read(bool lineFeedIsEnter) {
-  uint8_t bytes[TerminalKeyReader::kCapacity];
+bool Backlog::read(bool lineFeedIsEnter) {
+  uint8_t bytes[KeyReader::kCapacity];
   const size_t n = session_.read(bytes, sizeof bytes);
   if (n == 0) return false;
   lastInput_ = clock_.nowMs();
@@ -20,17 +20,17 @@ bool TerminalInput::read(bool lineFeedIsEnter) {
   return true;
 }
 
-int TerminalInput::escapeWaitLeft() const {
+int Backlog::escapeWaitLeft() const {
   return kEscapeWaitMs - clock_.msSince(lastInput_);
 }
 
-bool TerminalInput::readLeft() {
-  if (leftAllowance_ == 0 || reader_.unread()) return false;
-  uint8_t bytes[TerminalKeyReader::kCapacity];
+bool Backlog::readForHandBack() {
+  if (handBackAllowance_ == 0 || reader_.unread()) return false;
+  uint8_t bytes[KeyReader::kCapacity];
   const size_t n =
-      session_.read(bytes, leftAllowance_ < sizeof bytes ? leftAllowance_ : sizeof bytes);
+      session_.read(bytes, handBackAllowance_ < sizeof bytes ? handBackAllowance_ : sizeof bytes);
   if (n == 0) return false;
-  leftAllowance_ -= n;
+  handBackAllowance_ -= n;
   lastInput_ = clock_.nowMs();
   reader_.push(bytes, n);
   return true;

@@ -15,25 +15,25 @@
 
 namespace ta::term {
 
-class TerminalInput {
+class Backlog {
  public:
-  using Got = TerminalKeyReader::Got;
+  using Got = KeyReader::Got;
 
-  TerminalInput(TerminalSession& session, const Clock& clock) : session_(session), clock_(clock) {}
+  Backlog(TerminalSession& session, const Clock& clock) : session_(session), clock_(clock) {}
 
   // Input read and not yet taken: what came behind a command key.
-  bool backlog() const { return reader_.unread(); }
+  bool unread() const { return reader_.unread(); }
   // One read of what the terminal has, into an empty backlog; false when
   // nothing came. `lineFeedIsEnter`: the bytes were typed while the
   // terminal was in line mode, which turned CR into LF.
   bool read(bool lineFeedIsEnter = false);
   Got next(InputEvent& event) { return reader_.next(event); }
 
-  // A partial sequence is held, and how long until it is taken as it
+  // A partial sequence waits, and how long until it is taken as it
   // stands (0 or less: due); whether it can only be the start of one of the
   // terminal's answers, which may wait longer while one is due.
-  bool holding() const { return reader_.holding(); }
-  bool holdingAnswer() const { return reader_.holdingAnswer(); }
+  bool hasPartial() const { return reader_.hasPartial(); }
+  bool partialIsAnswer() const { return reader_.partialIsAnswer(); }
   int escapeWaitLeft() const;
   void expire() { reader_.expire(); }
 
@@ -42,20 +42,20 @@ class TerminalInput {
   // keeps a few KiB, but a stream still coming in, a paste or a flood,
   // stays the next reader's in the order it comes). False when nothing
   // came or the allowance is spent.
-  bool readLeft();
+  bool readForHandBack();
 
   // How the terminal's keys are read from the next byte on.
   void setDialect(const KeyDialect& dialect) { reader_.setDialect(dialect); }
 
  private:
   // The most the end takes of what is still coming from the terminal.
-  static constexpr size_t kKeysLeftBytes = 16 * TerminalKeyReader::kCapacity;
+  static constexpr size_t kHandBackReadBytes = 16 * KeyReader::kCapacity;
 
   TerminalSession& session_;
   const Clock& clock_;
-  TerminalKeyReader reader_;
+  KeyReader reader_;
   int64_t lastInput_ = 0;
-  size_t leftAllowance_ = kKeysLeftBytes;
+  size_t handBackAllowance_ = kHandBackReadBytes;
 };
 
 }  // namespace ta::term

@@ -17,12 +17,12 @@ constexpr int kAltEntryPauseMs = 1000;
 constexpr uint64_t kStepsPerInputCheck = 256;
 // A key read gives at most this many refused keys: their bells go out from
 // a buffer made at the start, so a flood of them allocates nothing.
-constexpr size_t kMostBellsAtOnce = TerminalKeyReader::kCapacity;
+constexpr size_t kMostBellsAtOnce = KeyReader::kCapacity;
 
 }  // namespace
 
 TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
-    : session_(session), input_(session, clock_), renderer_(mode) {
+    : session_(session), backlog_(session, clock_), renderer_(mode) {
   bells_.assign(kMostBellsAtOnce, '\a');
   int columns = 0, rows = 0;
   session_.size(columns, rows);
@@ -30,9 +30,9 @@ TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
 }
 
 void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
-  while (!input_.backlog() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
-  if (input_.backlog()) return;
-  input_.expire();
+  while (!backlog_.unread() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
+  if (backlog_.unread()) return;
+  backlog_.expire();
   apply(pc);
 }
 
@@ -48,7 +48,7 @@ void TerminalDriver::act(TerminalProbe::Step step, bool ending) {
       if (!ending) probe_.turnOn(session_, clock_.nowMs());
       return;
     case TerminalProbe::Step::kSwitched:
-      input_.setDialect(dialectOf(probe_.reporting()));
+      backlog_.setDialect(dialectOf(probe_.reporting()));
       return;
   }
 }
@@ -61,23 +61,23 @@ void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
   handleSignals();
 }
 
-std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysLeft(ta::sim::SimulatedPc& pc) {
+std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysToHandBack(ta::sim::SimulatedPc& pc) {
   // Out of the buffer, so that the keys behind have room as the keyboard
   // stores them.
   const ta::sim::QueuedKeystrokes queued = pc.takeQueuedKeystrokes();
   std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
   // The answers still due, and whatever comes with them.
   for (;;) {
-    takeLeft(pc, keys);
+    takeForHandBack(pc, keys);
     const int left = probe_.dueLeft(clock_.nowMs());
     if (left <= 0) break;
     if (session_.signalsPending()) handleSignals();
-    if (session_.wait(left) == TerminalSession::Wake::kInput && !input_.readLeft()) break;
+    if (session_.wait(left) == TerminalSession::Wake::kInput && !backlog_.readForHandBack()) break;
   }
   // What the terminal holds now; a sequence cut at its end is all there is.
-  while (session_.inputPending() && input_.readLeft()) takeLeft(pc, keys);
-  input_.expire();
-  takeLeft(pc, keys);
+  while (session_.inputPending() && backlog_.readForHandBack()) takeForHandBack(pc, keys);
+  backlog_.expire();
+  takeForHandBack(pc, keys);
   // Alt still held after digits of the pad, or an entry no key ended: the
   // number goes in as Alt going up puts it.
   pc.keyUp(MakeCode::Alt, false);
@@ -87,10 +87,11 @@ std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysLeft(ta::sim::SimulatedP
   return keys;
 }
 
-void TerminalDriver::takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys) {
+void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc,
+                                     std::vector<ta::sim::StoredKey>& keys) {
   act(probe_.lapse(clock_.nowMs()), true);
   InputEvent e;
-  while (input_.next(e) == TerminalInput::Got::kEvent) {
+  while (backlog_.next(e) == Backlog::Got::kEvent) {
     if (e.isAnswer()) {
       act(probe_.take(e, clock_.nowMs()), true);
       continue;
@@ -102,13 +103,13 @@ void TerminalDriver::takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::Sto
 }
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
-  if (input_.backlog()) return apply(pc);  // a read now would lose the bytes left
-  if (!input_.read(lineFeedIsEnter)) return false;
+  if (backlog_.unread()) return apply(pc);  // a read now would lose the bytes unread
+  if (!backlog_.read(lineFeedIsEnter)) return false;
   return apply(pc);
 }
 
-bool TerminalDriver::expireHeld(ta::sim::SimulatedPc& pc) {
-  input_.expire();
+bool TerminalDriver::expirePartial(ta::sim::SimulatedPc& pc) {
+  backlog_.expire();
   return apply(pc);
 }
 
@@ -117,7 +118,7 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   int bells = 0;
   act(probe_.lapse(clock_.nowMs()));
   InputEvent e;
-  while (input_.next(e) == TerminalInput::Got::kEvent) {
+  while (backlog_.next(e) == Backlog::Got::kEvent) {
     switch (e.kind) {
       case InputEvent::Kind::kKey:
       case InputEvent::Kind::kKeyDown:
@@ -178,9 +179,9 @@ void TerminalDriver::handleSignals() {
   }
 }
 
-int TerminalDriver::heldWaitLeft() const {
-  const int escapeLeft = input_.escapeWaitLeft();
-  if (!input_.holdingAnswer()) return escapeLeft;
+int TerminalDriver::partialWaitLeft() const {
+  const int escapeLeft = backlog_.escapeWaitLeft();
+  if (!backlog_.partialIsAnswer()) return escapeLeft;
   return std::max(escapeLeft, probe_.dueLeft(clock_.nowMs()));
 }
 
@@ -195,7 +196,7 @@ int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
     left = due && left < ms ? left : ms;
     due = true;
   };
-  if (input_.holding()) consider(heldWaitLeft());
+  if (backlog_.hasPartial()) consider(partialWaitLeft());
   if (pc.altEntryOpen()) consider(altEntryPauseLeft());
   if (!due) return -1;
   return left > 0 ? left : 0;
@@ -206,18 +207,18 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (step % kStepsPerInputCheck != 0) return;
   // While keys wait behind a command key, more input waits in the
   // terminal: read in order, and never more than a read ahead.
-  if (input_.backlog()) return;
+  if (backlog_.unread()) return;
   if (session_.inputPending())
     readInput(pc);
-  else if (input_.holding() && heldWaitLeft() <= 0)
-    expireHeld(pc);
+  else if (backlog_.hasPartial() && partialWaitLeft() <= 0)
+    expirePartial(pc);
   else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
     pc.endAltEntry();
 }
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
   // Keys that waited behind a command key go in now.
-  if (input_.backlog() && apply(pc)) return true;
+  if (backlog_.unread() && apply(pc)) return true;
   flush(pc);
   for (;;) {
     if (session_.signalsPending()) {
@@ -227,7 +228,7 @@ bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
     const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;
-    if (input_.holding() && heldWaitLeft() <= 0 && expireHeld(pc)) return true;
+    if (backlog_.hasPartial() && partialWaitLeft() <= 0 && expirePartial(pc)) return true;
     if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
   }
 }

@@ -3,8 +3,8 @@
 // as frames. While the program has nothing to do, the driver sleeps in
 // poll() on the terminal; while it works, a cheap check every so many steps
 // lets a key in, so a function key cuts in as soon as it is pressed. The
-// keys behind a command key wait (term/terminal_input.h); the terminal's
-// answers go to the probe (term/terminal_probe.h); the keys go into the
+// keys behind a command key wait (term/backlog.h); the terminal's
+// answers go to the probe (term/probe.h); the keys go into the
 // PC's keyboard (term/key_presses.h).
 #pragma once
 #include <stdint.h>
@@ -30,7 +30,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   void takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
   // Asks the terminal what it is, and goes on at once: the answers are read
   // as they come, and turn on the best key reporting they say the terminal
-  // has (term/terminal_probe.h).
+  // has (term/probe.h).
   void askTerminal();
   // Brings the terminal up to date with the simulated screen.
   void flush(ta::sim::SimulatedPc& pc);
@@ -40,7 +40,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // holds, pressed on the keyboard as live keys are (with its locks, Alt +
   // pad entries and held keys); the terminal's answers still due are
   // waited for first, so that none of them is left for the next reader.
-  std::vector<ta::sim::StoredKey> takeKeysLeft(ta::sim::SimulatedPc& pc);
+  std::vector<ta::sim::StoredKey> takeKeysToHandBack(ta::sim::SimulatedPc& pc);
 
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
@@ -51,28 +51,29 @@ class TerminalDriver final : public ta::sim::SimDriver {
  private:
   // Returns whether a key reached the PC.
   bool readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
-  bool expireHeld(ta::sim::SimulatedPc& pc);
+  bool expirePartial(ta::sim::SimulatedPc& pc);
   // The input, taken an event at a time and applied in order, up to and
   // with the first command key the program will take up; the rest waits.
   bool apply(ta::sim::SimulatedPc& pc);
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
   // What the answers ask for; at the end, nothing is turned on any more.
   void act(TerminalProbe::Step step, bool ending = false);
-  // The keys left taken from the backlog through the keyboard, into `keys`.
-  void takeLeft(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys);
-  // How long until a held partial sequence is taken as it stands: 0 or
+  // The keys for the hand-back taken from the backlog through the keyboard,
+  // into `keys`.
+  void takeForHandBack(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys);
+  // How long until a partial sequence is taken as it stands: 0 or
   // less when due. An answer's first half waits while the answer is due.
-  int heldWaitLeft() const;
+  int partialWaitLeft() const;
   // How long until an Alt + pad entry ends: 0 or less when due.
   int altEntryPauseLeft() const;
-  // The soonest of the held sequence's wait and the Alt entry's pause, or
+  // The soonest of the partial sequence's wait and the Alt entry's pause, or
   // -1 for none: how long the idle wait may sleep.
   int waitLeft(const ta::sim::SimulatedPc& pc) const;
   void handleSignals();
 
   TerminalSession& session_;
   Clock clock_;
-  TerminalInput input_;
+  Backlog backlog_;
   TerminalProbe probe_;
   ScreenRenderer renderer_;
   // A terminal without releases ends its Alt + pad entries by a pause.

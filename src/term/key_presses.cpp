@@ -26,8 +26,9 @@ void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e) {
       return;
     case InputEvent::Kind::kKeyDown:
       pc.keyDown(e.makeCode, e.grey,
-                 ta::sim::HeldReport{e.modifiers, lockReport(e.locks, kCapsLockKnown, kCapsLockOn),
-                                     lockReport(e.locks, kNumLockKnown, kNumLockOn)});
+                 ta::sim::HeldReport{e.modifiers,
+                                     lockReport(e.locks, kCapsLockReported, kCapsLockReportedOn),
+                                     lockReport(e.locks, kNumLockReported, kNumLockReportedOn)});
       return;
     case InputEvent::Kind::kKeyUp:
       pc.keyUp(e.makeCode, e.grey);

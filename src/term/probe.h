@@ -5,7 +5,7 @@
 // for them: the program runs and draws at once, and the answers are read as
 // they come, among the keys. From the questions to the device attributes'
 // answer (or for kDueMs at most) answers are due: only then do they count,
-// and only then may the key reader hold an answer's first half for its
+// and only then may the key reader keep an answer's first half for its
 // rest; the same bytes at other times were typed or pasted.
 //
 // The device attributes' answer completes the answers, and the reporting

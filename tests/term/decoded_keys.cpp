@@ -46,7 +46,7 @@ std::string describe(const std::vector<InputEvent>& events) {
 }
 
 std::vector<InputEvent> decode(const std::string& bytes, term::KeyReporting reporting) {
-  TerminalKeyReader reader;
+  KeyReader reader;
   reader.setDialect(term::dialectOf(reporting));
   std::vector<InputEvent> events;
   readAll(reader, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);

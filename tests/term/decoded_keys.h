@@ -13,7 +13,7 @@
 namespace ta::test {
 
 using term::InputEvent;
-using term::TerminalKeyReader;
+using term::KeyReader;
 
 std::string describe(const std::vector<InputEvent>& events);
 

@@ -65,7 +65,7 @@ TEST_F(DriverOnASocket, KeysBehindACommandKeyWaitUntilTheProgramWaitsAgain) {
   EXPECT_TRUE(driver_->atIdle(pc_, 1));
   EXPECT_EQ(queued(pc_), "97/30 98/48 99/46 100/32");
   // The end takes the buffer's keys and what the terminal still holds.
-  EXPECT_EQ(listed(driver_->takeKeysLeft(pc_)), "97/30 98/48 99/46 100/32 101/18 102/33");
+  EXPECT_EQ(listed(driver_->takeKeysToHandBack(pc_)), "97/30 98/48 99/46 100/32 101/18 102/33");
 }
 
 TEST_F(DriverOnASocket, ACommandKeyEndsAnAltPadEntryFirst) {
@@ -76,7 +76,7 @@ TEST_F(DriverOnASocket, ACommandKeyEndsAnAltPadEntryFirst) {
   EXPECT_EQ(queued(pc_), "65/0");
   pc_.takeQueuedKeystrokes();  // F3 empties the buffer
   terminal_.type("yz");
-  EXPECT_EQ(listed(driver_->takeKeysLeft(pc_)), "120/45 121/21 122/44");
+  EXPECT_EQ(listed(driver_->takeKeysToHandBack(pc_)), "120/45 121/21 122/44");
 }
 
 // The keys behind the command key that ends the program go through the
@@ -130,7 +130,7 @@ TEST(KeysLeft, GoThroughTheKeyboardAsLiveKeysDo) {
     ASSERT_EQ(queued(pc), "");
     // The program ends: its keys are disarmed.
     pc.functionKeys().reset();
-    EXPECT_EQ(listed(driver.takeKeysLeft(pc)), c.left);
+    EXPECT_EQ(listed(driver.takeKeysToHandBack(pc)), c.left);
   }
 }
 

@@ -55,22 +55,22 @@ int handBack(TerminalSession& session, const std::vector<ta::sim::StoredKey>& ke
       return listed("no terminal key sends " + keystrokeListing(keys[i].character, keys[i].scan) +
                         "; it and the keys after it were not handed on",
                     keys, i, report);
-    switch (session.handBack(bytes)) {
-      case TerminalSession::HandedBack::kHanded:
+    switch (session.insertInput(bytes)) {
+      case TerminalSession::Inserted::kInserted:
         continue;
-      case TerminalSession::HandedBack::kNoRoom:
+      case TerminalSession::Inserted::kNoRoom:
         return listed("the terminal's input queue is full (it takes " +
                           std::to_string(TerminalSession::kInputQueueBytes) +
                           " bytes); these keys were not handed on",
                       keys, i, report);
-      case TerminalSession::HandedBack::kInputCame:
+      case TerminalSession::Inserted::kInputCame:
         return listed(
             "input from the terminal came in while the keys were handed on; so that "
             "nothing comes out of order, these keys were not handed on",
             keys, i, report);
-      case TerminalSession::HandedBack::kSignalled:
+      case TerminalSession::Inserted::kSignalled:
         return listed("a signal ended the program; these keys were not handed on", keys, i, report);
-      case TerminalSession::HandedBack::kRefused:
+      case TerminalSession::Inserted::kRefused:
         if (options.lineFile != nullptr) return toCommandLine(keys, i, options, report);
         return listed(
             "could not hand the queued keys back to the terminal (the system refuses TIOCSTI); "

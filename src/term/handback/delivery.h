@@ -1,4 +1,4 @@
-// The end of F2 and F3: the keys left for the next reader put into the
+// The end of F2 and F3: the keys for the next reader put into the
 // terminal's input queue in order, while there is room and each has bytes a
 // terminal sends; where the system refuses that (TIOCSTI), handed to the
 // shell integration as its next command line. Nothing is dropped without a

@@ -90,7 +90,7 @@ std::string terminalBytesFor(uint8_t character, uint8_t scan) {
     if (scan == codeOf(M::Backspace) && character == 127) return "\x08";
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     std::string utf8;
-    appendCp437(utf8, character);
+    appendCodePage437(utf8, character);
     return utf8;
   }
   if (character == 0 && scan == 0) return {};  // Ctrl-Break: no terminal key sends it
@@ -98,16 +98,16 @@ std::string terminalBytesFor(uint8_t character, uint8_t scan) {
   return key.exists() ? sequenceFor(key) : std::string();
 }
 
-std::string keystrokeText(uint8_t character, uint8_t scan) {
+std::string commandLineText(uint8_t character, uint8_t scan) {
   if (isKeyWithoutCharacter(character, scan) || character < 0x20 || character == 0x7F) return {};
   std::string text;
-  appendCp437(text, character);
+  appendCodePage437(text, character);
   return text;
 }
 
 std::string keystrokeListing(uint8_t character, uint8_t scan) {
   std::string listing;
-  appendCp437(listing, describeKeystroke(character, scan).text());
+  appendCodePage437(listing, describeKeystroke(character, scan).text());
   return listing;
 }
 

@@ -21,6 +21,6 @@ std::string keystrokeListing(uint8_t character, uint8_t scan);
 
 // What the keystroke puts on a command line: its character as UTF-8, or
 // nothing for a key without one, a control character or Ctrl-Break.
-std::string keystrokeText(uint8_t character, uint8_t scan);
+std::string commandLineText(uint8_t character, uint8_t scan);
 
 }  // namespace ta::term

@@ -81,7 +81,7 @@ EditedLine editLine(const std::vector<ta::sim::StoredKey>& keys, LineEditor edit
   std::vector<std::string> line;  // one character each
   for (; edited.keys < keys.size(); ++edited.keys) {
     const ta::sim::StoredKey& key = keys[edited.keys];
-    const std::string text = keystrokeText(key.character, key.scan);
+    const std::string text = commandLineText(key.character, key.scan);
     const std::string bytes = terminalBytesFor(key.character, key.scan);
     const Edit edit = text.empty() ? editOf(bytes) : Edit::kNone;
     if (text.empty() && edit == Edit::kNone) break;

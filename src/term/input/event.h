@@ -10,12 +10,14 @@
 
 namespace ta::term {
 
-// Which locks a terminal reporting releases says are on.
-enum LockBits : uint8_t {
-  kCapsLockKnown = 1,
-  kCapsLockOn = 2,
-  kNumLockKnown = 4,
-  kNumLockOn = 8,
+// What a terminal reporting releases says of the locks with a key: whether
+// it says anything of Caps Lock, and whether on; the same of Num Lock. (The
+// BIOS's own lock bits are ta::kCapsLockOn and the like.)
+enum ReportedLocks : uint8_t {
+  kCapsLockReported = 1,
+  kCapsLockReportedOn = 2,
+  kNumLockReported = 4,
+  kNumLockReportedOn = 8,
 };
 
 // An answer's text as the terminal wrote it: its name and version, or its
@@ -55,7 +57,7 @@ struct InputEvent {
   uint8_t modifiers = 0;
   uint8_t character = 0;
   bool grey = false;  // one of the enhanced keyboard's grey keys
-  uint8_t locks = 0;  // kKeyDown, kKeyUp: LockBits
+  uint8_t locks = 0;  // kKeyDown, kKeyUp: ReportedLocks
   AnswerText text;    // kVersionAnswer, kDeviceAnswer
 
   static constexpr InputEvent key(MakeCode make, uint8_t mods, bool grey = false) {

@@ -4,7 +4,7 @@
 
 namespace ta::term {
 
-size_t TerminalKeyReader::push(const uint8_t* bytes, size_t length) {
+size_t KeyReader::push(const uint8_t* bytes, size_t length) {
   if (byteAt_ == byteEnd_) byteAt_ = byteEnd_ = 0;
   const size_t room = kCapacity - byteEnd_;
   const size_t taken = length < room ? length : room;
@@ -13,7 +13,7 @@ size_t TerminalKeyReader::push(const uint8_t* bytes, size_t length) {
   return taken;
 }
 
-TerminalKeyReader::Got TerminalKeyReader::next(InputEvent& event) {
+KeyReader::Got KeyReader::next(InputEvent& event) {
   for (;;) {
     if (eventAt_ < events_.count) {
       event = events_.items[eventAt_++];
@@ -23,7 +23,7 @@ TerminalKeyReader::Got TerminalKeyReader::next(InputEvent& event) {
     eventAt_ = 0;
     if (byteAt_ == byteEnd_) {
       byteAt_ = byteEnd_ = 0;
-      return holding() ? Got::kAgain : Got::kNothing;
+      return hasPartial() ? Got::kAgain : Got::kNothing;
     }
     tokens_.count = 0;
     tokenizer_.feed(bytes_[byteAt_++], tokens_);
@@ -31,7 +31,7 @@ TerminalKeyReader::Got TerminalKeyReader::next(InputEvent& event) {
   }
 }
 
-void TerminalKeyReader::expire() {
+void KeyReader::expire() {
   if (unread()) return;
   events_.count = 0;
   eventAt_ = 0;
@@ -40,7 +40,7 @@ void TerminalKeyReader::expire() {
   add(tokens_);
 }
 
-void TerminalKeyReader::add(const SequenceTokens& tokens) {
+void KeyReader::add(const SequenceTokens& tokens) {
   for (int i = 0; i < tokens.count; ++i) addEventsFor(tokens.items[i], mode_, events_);
 }
 

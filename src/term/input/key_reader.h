@@ -21,7 +21,7 @@
 
 namespace ta::term {
 
-class TerminalKeyReader {
+class KeyReader {
  public:
   // The most the reader holds unread: one read of the terminal.
   static constexpr size_t kCapacity = 4096;
@@ -30,14 +30,14 @@ class TerminalKeyReader {
   // Takes as many of the bytes as there is room for; returns how many.
   size_t push(const uint8_t* bytes, size_t length);
   Got next(InputEvent& event);
-  // No more bytes came for a while: whatever is held is all there is, and
+  // No more bytes came for a while: whatever waits is all there is, and
   // next() gives it. Only once every byte is read.
   void expire();
 
-  // A partial sequence is held: expire it if the terminal stays quiet.
-  bool holding() const { return tokenizer_.holding(); }
+  // A partial sequence waits: expire it if the terminal stays quiet.
+  bool hasPartial() const { return tokenizer_.hasPartial(); }
   // ... and it can only be the start of one of the terminal's answers.
-  bool holdingAnswer() const { return tokenizer_.holdingAnswer(); }
+  bool partialIsAnswer() const { return tokenizer_.partialIsAnswer(); }
   // Bytes or events not taken yet.
   bool unread() const { return eventAt_ < events_.count || byteAt_ < byteEnd_; }
 

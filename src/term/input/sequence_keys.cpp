@@ -1,8 +1,8 @@
 #include "term/input/sequence_keys.h"
 
 #include "sim/bios_key_table.h"
+#include "sim/code_page_437.h"
 #include "term/input/key_tables.h"
-#include "term/screen/utf8.h"
 
 namespace ta::term {
 
@@ -16,8 +16,9 @@ using Kind = SequenceToken::Kind;
 static_assert(AnswerText::kCapacity >= SequenceTokenizer::kMaxAnswer,
               "an answer's text fits whole");
 
-// The kitty protocol's event type for a key release.
-constexpr uint32_t kReleaseEvent = 3;
+// The kitty protocol's event types, its parameter after the modifiers (a
+// press when there is none).
+enum class KittyEvent : uint32_t { kPress = 1, kRepeat = 2, kRelease = 3 };
 
 // xterm's modifier parameter is 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl. The
 // higher bits (Meta or Super, the lock keys) have no PC key.
@@ -112,7 +113,7 @@ class Meaning {
       return;
     }
     if (t_.privateMarker != 0) return;
-    const uint32_t event = t_.param(1, 1, 1);
+    const KittyEvent event = static_cast<KittyEvent>(t_.param(1, 1, 1));
     const uint8_t mods = modifiersFromParameter(t_.param(1, 0, 1)) | (t_.alt ? kAlt : 0);
     const uint8_t locks = lockField(1);
     if (final == 'u') {
@@ -174,9 +175,9 @@ class Meaning {
   uint8_t lockField(int field) const {
     if (!mode_.kitty) return 0;
     const uint32_t bits = t_.param(field, 0, 1) - 1;
-    uint8_t locks = kCapsLockKnown | kNumLockKnown;
-    if (bits & 64) locks |= kCapsLockOn;
-    if (bits & 128) locks |= kNumLockOn;
+    uint8_t locks = kCapsLockReported | kNumLockReported;
+    if (bits & 64) locks |= kCapsLockReportedOn;
+    if (bits & 128) locks |= kNumLockReportedOn;
     return locks;
   }
 
@@ -190,32 +191,33 @@ class Meaning {
     out_.add(InputEvent::key(key.makeCode, key.modifiers, key.grey));
   }
 
-  // A key from a sequence, with the event type of the kitty protocol (1
-  // press, 2 repeat, 3 release) and the locks it says are on.
-  void emitKeyEvent(PcKey key, uint8_t modifiers, uint32_t event, uint8_t locks) {
+  // A key from a sequence, with the event type of the kitty protocol (a
+  // repeat goes down again) and the locks it says are on.
+  void emitKeyEvent(PcKey key, uint8_t modifiers, KittyEvent event, uint8_t locks) {
     if (!key.exists()) return;
     if (!mode_.kitty) {
-      if (event == kReleaseEvent) return;
+      if (event == KittyEvent::kRelease) return;
       key.modifiers |= modifiers;
       emitKey(key);
       return;
     }
     if (key.makeCode == kPauseKey) {
-      if (event != kReleaseEvent && (modifiers & kCtrl))
+      if (event != KittyEvent::kRelease && (modifiers & kCtrl))
         out_.add(InputEvent::of(InputEvent::Kind::kCtrlBreak));
       return;
     }
     // The key as it is; what Shift, Ctrl and Alt do with it is the
     // keyboard's business, which follows them key by key.
-    out_.add(event == kReleaseEvent ? InputEvent::up(key.makeCode, modifiers, key.grey, locks)
-                                    : InputEvent::down(key.makeCode, modifiers, key.grey, locks));
+    out_.add(event == KittyEvent::kRelease
+                 ? InputEvent::up(key.makeCode, modifiers, key.grey, locks)
+                 : InputEvent::down(key.makeCode, modifiers, key.grey, locks));
   }
 
   // CSI code[:shifted[:base]] ; mods[:event] u, the kitty protocol's form.
-  void emitKittyCode(uint8_t modifiers, uint32_t event, uint8_t locks) {
+  void emitKittyCode(uint8_t modifiers, KittyEvent event, uint8_t locks) {
     const uint32_t code = t_.values[0][0];
     if (!mode_.kitty) {
-      if (event != kReleaseEvent) emitCodePoint(code, modifiers);
+      if (event != KittyEvent::kRelease) emitCodePoint(code, modifiers);
       return;
     }
     // The key's place in the standard layout, where the terminal says it,
@@ -231,16 +233,16 @@ class Meaning {
       // The pad's digits come with Num Lock on, its cursor keys with it off;
       // Num Lock, not Shift, makes the difference on the PC.
       if (base >= kKittyPadDigitsFirst && base <= kKittyPadDigitsLast)
-        locks |= kNumLockKnown | kNumLockOn;
+        locks |= kNumLockReported | kNumLockReportedOn;
       if (base >= kKittyPadCursorFirst && base <= kKittyPadCursorLast)
-        locks = static_cast<uint8_t>((locks | kNumLockKnown) & ~kNumLockOn);
+        locks = static_cast<uint8_t>((locks | kNumLockReported) & ~kNumLockReportedOn);
       key.modifiers = 0;
       emitKeyEvent(key, modifiers, event, locks);
       return;
     }
     if (base >= 0xE000 && base <= 0xF8FF) return;
     // A character with no key of the US layout: typed as a character, once.
-    if (event != kReleaseEvent) emitCodePoint(code, 0);
+    if (event != KittyEvent::kRelease) emitCodePoint(code, 0);
   }
 
   void emitCodePoint(uint32_t codePoint, uint8_t modifiers) {
@@ -268,7 +270,7 @@ class Meaning {
     // Other private use codes are keys the PC does not have (media keys,
     // the modifiers themselves); they are dropped, not refused.
     if (codePoint >= 0xE000 && codePoint <= 0xF8FF) return;
-    const int character = unicodeToCp437(codePoint);
+    const int character = ta::sim::characterOf(codePoint);
     if (character < 0) {
       out_.add(InputEvent::of(InputEvent::Kind::kRefused));
       return;

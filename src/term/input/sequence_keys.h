@@ -2,7 +2,7 @@
 // presses for the simulated keyboard, and the terminal's answers to our
 // queries. One handler per form of token (a plain byte, CSI by its final
 // byte, SS3, the Linux console's, the kitty protocol's codes), each looking
-// its key up in term/key_tables.h.
+// its key up in term/input/key_tables.h.
 #pragma once
 #include <stdint.h>
 

@@ -81,7 +81,7 @@ void SequenceTokenizer::expire(SequenceTokens& out) {
   }
 }
 
-bool SequenceTokenizer::holdingAnswer() const {
+bool SequenceTokenizer::partialIsAnswer() const {
   switch (state_) {
     case State::kCsi:
       return !alt_ && sequence_.privateMarker == '?';

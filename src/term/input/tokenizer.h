@@ -4,9 +4,9 @@
 // DCS string a terminal answers the version query with. rxvt ends its
 // Shift forms with '$', elsewhere an intermediate byte: after a parameter
 // and no private marker it ends the sequence. What a token means
-// as a PC key is term/sequence_keys.h's business; here is only its form.
+// as a PC key is term/input/sequence_keys.h's business; here is only its form.
 //
-// A sequence cut between two reads is held until the rest comes, or until
+// A sequence cut between two reads waits until the rest comes, or until
 // the caller says the terminal has gone quiet (expire), which is how a lone
 // ESC becomes the Esc key. Anything broken is dropped without holding up
 // the bytes behind it.
@@ -73,14 +73,14 @@ struct SequenceTokens {
 class SequenceTokenizer {
  public:
   void feed(uint8_t b, SequenceTokens& out);
-  // No more bytes came for a while: whatever is held is all there is.
+  // No more bytes came for a while: whatever waits is all there is.
   void expire(SequenceTokens& out);
-  // A partial sequence is held: expire it if the terminal stays quiet.
-  bool holding() const { return state_ != State::kGround; }
-  // What is held can only be the start of one of the terminal's answers
+  // A partial sequence waits: expire it if the terminal stays quiet.
+  bool hasPartial() const { return state_ != State::kGround; }
+  // What waits can only be the start of one of the terminal's answers
   // (ESC [ ? ..., ESC P > ...): no one key sends it, so while an answer is
   // due it may wait for its rest longer than a lone ESC does.
-  bool holdingAnswer() const;
+  bool partialIsAnswer() const;
   // The most of an answer's text kept; the rest is dropped.
   static constexpr size_t kMaxAnswer = 64;
 

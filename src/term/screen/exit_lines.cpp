@@ -29,7 +29,7 @@ void appendExitLines(const Cell* cells, int cursorRow, ColorMode mode, std::stri
           appendBackground(out, backgroundOf(line[i].attribute), mode);
         out += 'm';
       }
-      appendCp437(out, line[i].character);
+      appendCodePage437(out, line[i].character);
     }
     if (pen >= 0) out += "\x1b[0m";
     out += "\r\n";

@@ -38,19 +38,12 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
   out.append(bytes, static_cast<size_t>(n));
 }
 
-void appendCp437(std::string& out, uint8_t character) {
+void appendCodePage437(std::string& out, uint8_t character) {
   appendUtf8(out, ta::sim::codePointOf(character));
 }
 
-void appendCp437(std::string& out, Text text) {
-  for (int i = 0; i < text.length; ++i) appendCp437(out, text.at(i));
-}
-
-int unicodeToCp437(uint32_t codePoint) {
-  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
-  for (int b = 0x80; b < 0xFF; ++b)
-    if (ta::sim::codePointOf(static_cast<uint8_t>(b)) == codePoint) return b;
-  return -1;
+void appendCodePage437(std::string& out, Text text) {
+  for (int i = 0; i < text.length; ++i) appendCodePage437(out, text.at(i));
 }
 
 }  // namespace ta::term

@@ -1,6 +1,6 @@
 // Code page 437 text on a terminal that speaks UTF-8: each byte as the
 // UTF-8 of the glyph the PC shows for it (the simulated PC's character set,
-// sim/code_page_437.h), and a typed character back as its byte.
+// sim/code_page_437.h).
 #pragma once
 #include <stdint.h>
 
@@ -14,10 +14,7 @@ namespace ta::term {
 int encodeUtf8(uint32_t codePoint, char out[4]);
 void appendUtf8(std::string& out, uint32_t codePoint);
 // A byte, or a text, of code page 437 as the glyphs the PC shows.
-void appendCp437(std::string& out, uint8_t character);
-void appendCp437(std::string& out, Text text);
-// The byte for a typed character: printable ASCII and the characters of
-// bytes 128-254; -1 when code page 437 has no such character.
-int unicodeToCp437(uint32_t codePoint);
+void appendCodePage437(std::string& out, uint8_t character);
+void appendCodePage437(std::string& out, Text text);
 
 }  // namespace ta::term

@@ -23,7 +23,7 @@ void append(ModeBytes& out, const char* bytes, size_t length) {
 
 }  // namespace
 
-ModeBytes enterScreen(SessionState& state) {
+ModeBytes enterScreenBytes(SessionState& state) {
   ModeBytes out;
   append(out, kEnterScreen, sizeof kEnterScreen - 1);
   append(out, state.keyBytes.on, state.keyBytes.onLength);
@@ -32,7 +32,7 @@ ModeBytes enterScreen(SessionState& state) {
   return out;
 }
 
-ModeBytes leaveScreen(SessionState& state) {
+ModeBytes leaveScreenBytes(SessionState& state) {
   ModeBytes out;
   if (!state.on.screen) return out;
   if (state.on.cutShort) append(out, kCancel, sizeof kCancel - 1);
@@ -70,7 +70,7 @@ void setHandBackInput(SessionState& state) {
 }
 
 void restoreTerminal(SessionState& state) {
-  const ModeBytes undo = leaveScreen(state);
+  const ModeBytes undo = leaveScreenBytes(state);
   if (undo.length > 0) writeAll(state, undo.bytes, undo.length, kRestoreWaitMs, Heeding::kNone);
   // Whatever the write left unsent, the screen is no longer ours to cancel in.
   state.on.cutShort = 0;

@@ -32,13 +32,13 @@ struct ModeBytes {
 
 // The alternate screen with the cursor hidden, and the key reporting where
 // it has been chosen. Notes them as on.
-ModeBytes enterScreen(SessionState& state);
+ModeBytes enterScreenBytes(SessionState& state);
 // The bytes that undo what ModesOn says is on, in order: a sequence a write
 // left half sent cancelled, the key reporting as it was (the kitty flags
 // popped while still on the alternate screen they belong to), the colours
 // reset, the cursor shown, the normal screen back. Notes the screen and the
 // key reporting as off. Async-signal-safe.
-ModeBytes leaveScreen(SessionState& state);
+ModeBytes leaveScreenBytes(SessionState& state);
 
 // Raw input, from the saved modes.
 void setRawInput(SessionState& state);
@@ -47,7 +47,7 @@ void setRawInput(SessionState& state);
 // flow control and echo do not.
 void setHandBackInput(SessionState& state);
 
-// The one way back to the user's terminal: leaveScreen's bytes, bounded so a
+// The one way back to the user's terminal: leaveScreenBytes, bounded so a
 // terminal that does not read cannot hold it up, then the saved modes.
 // Async-signal-safe.
 void restoreTerminal(SessionState& state);

@@ -66,15 +66,15 @@ void TerminalSession::begin() {
 void TerminalSession::enterProgramModes() {
   ModeBytes bytes;
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     setRawInput(state_);
-    bytes = enterScreen(state_);
+    bytes = enterScreenBytes(state_);
   }
   write(std::string(bytes.bytes, bytes.length));
 }
 
 void TerminalSession::leaveProgramModes() {
-  SignalsHeld held;
+  SignalsBlocked blocked;
   restoreTerminal(state_);
 }
 
@@ -85,7 +85,7 @@ bool TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes, const c
       off.size() > KeyReportingBytes::kCapacity)
     return false;
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     on.copy(keys.on, on.size());
     off.copy(keys.off, off.size());
     keys.onLength = on.size();
@@ -176,7 +176,7 @@ void TerminalSession::suspend() {
 
 void TerminalSession::resumed() {
   if (!inForeground(state_.in)) return;
-  SignalsHeld held;
+  SignalsBlocked blocked;
   setRawInput(state_);
 }
 
@@ -205,8 +205,8 @@ void TerminalSession::size(int& columns, int& rows) const {
 void TerminalSession::leaveScreen(const std::string& exitLines) {
   ModeBytes undo;
   {
-    SignalsHeld held;
-    undo = term::leaveScreen(state_);
+    SignalsBlocked blocked;
+    undo = leaveScreenBytes(state_);
   }
   std::string bytes(undo.bytes, undo.length);
   bytes += exitLines;
@@ -218,14 +218,14 @@ void TerminalSession::leaveScreen(const std::string& exitLines) {
   if (written == Written::kGone) lost();
 }
 
-TerminalSession::HandedBack TerminalSession::handBack(const std::string& bytes) {
-  if (bytes.empty()) return HandedBack::kHanded;
-  if (state_.pending.terminate != 0) return HandedBack::kSignalled;
+TerminalSession::Inserted TerminalSession::insertInput(const std::string& bytes) {
+  if (bytes.empty()) return Inserted::kInserted;
+  if (state_.pending.terminate != 0) return Inserted::kSignalled;
   // The user's own input translations (CR to LF for Enter, say) apply as if
   // the keys were typed now; signals, line editing, flow control and echo do
   // not.
   {
-    SignalsHeld held;
+    SignalsBlocked blocked;
     setHandBackInput(state_);
   }
   // Nobody reads the terminal while the program hands back: what the queue
@@ -234,25 +234,25 @@ TerminalSession::HandedBack TerminalSession::handBack(const std::string& bytes) 
   // Where the queue cannot be asked, it holds what was handed.
   int n = 0;
   const size_t queued =
-      ioctl(state_.in, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : state_.handedBytes;
-  if (queued > state_.handedBytes) return HandedBack::kInputCame;
-  if (queued + bytes.size() > kInputQueueBytes) return HandedBack::kNoRoom;
+      ioctl(state_.in, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : state_.insertedBytes;
+  if (queued > state_.insertedBytes) return Inserted::kInputCame;
+  if (queued + bytes.size() > kInputQueueBytes) return Inserted::kNoRoom;
   // The key is in when the queue has grown by its bytes (less the CRs the
   // user's modes throw away); less means the kernel dropped some.
   size_t kept = bytes.size();
   if (state_.savedValid && (state_.saved.c_iflag & IGNCR))
     for (char c : bytes) kept -= c == '\r' ? 1 : 0;
   for (char c : bytes)
-    if (ioctl(state_.in, TIOCSTI, &c) != 0) return HandedBack::kRefused;
-  state_.handedBytes += kept;
+    if (ioctl(state_.in, TIOCSTI, &c) != 0) return Inserted::kRefused;
+  state_.insertedBytes += kept;
   // Input from the terminal that came meanwhile stops the next key.
   if (ioctl(state_.in, FIONREAD, &n) == 0 && static_cast<size_t>(n) < queued + kept)
-    return HandedBack::kNoRoom;
-  return HandedBack::kHanded;
+    return Inserted::kNoRoom;
+  return Inserted::kInserted;
 }
 
 void TerminalSession::restoreModes() {
-  SignalsHeld held;
+  SignalsBlocked blocked;
   restoreTerminal(state_);
   if (handleSignals_) removeSignalHandlers();
 }

@@ -1,7 +1,7 @@
 // The terminal the host program runs in: it takes the terminal into the
-// program's modes (term/terminal_modes.h), handles the signals
-// (term/terminal_signals.h), reads the terminal's input and writes to it
-// (term/terminal_writes.h), and gives the terminal back as the user had it
+// program's modes (term/tty/modes.h), handles the signals
+// (term/tty/signals.h), reads the terminal's input and writes to it
+// (term/tty/bounded_write.h), and gives the terminal back as the user had it
 // on every way out. All it remembers is one SessionState.
 //
 // It runs on any pair of descriptors: the program's own terminal, or, in
@@ -98,7 +98,7 @@ class TerminalSession {
   // still off, so they arrive as bytes and nothing else; then the saved
   // modes back, without flushing what was put in.
   void leaveScreen(const std::string& exitLines);
-  // One key's bytes into the input queue, behind the ones handed before it.
+  // One key's bytes into the input queue, behind the ones inserted before it.
   // kNoRoom: the queue (kInputQueueBytes) has no room for them; the kernel
   // would drop what does not fit and still report success. kInputCame:
   // input from the terminal came into the queue since, and the key would go
@@ -106,8 +106,8 @@ class TerminalSession {
   // kSignalled: a signal came that ends the program. In each case the key
   // is not in the queue, but for a part of it where input from the terminal
   // took the room while it went in.
-  enum class HandedBack : uint8_t { kHanded, kNoRoom, kRefused, kInputCame, kSignalled };
-  HandedBack handBack(const std::string& bytes);
+  enum class Inserted : uint8_t { kInserted, kNoRoom, kRefused, kInputCame, kSignalled };
+  Inserted insertInput(const std::string& bytes);
   // The user's modes back. A signal that ends the program and came since
   // the last look still ends it, by dieOf(terminatingSignal()).
   void restoreModes();

@@ -1,5 +1,5 @@
 // Everything the terminal session remembers, in one struct that the session
-// owns. The signal handlers reach it too (term/terminal_signals.cpp says
+// owns. The signal handlers reach it too (term/tty/signals.cpp says
 // which fields they touch), so what they read or write is of the
 // async-signal-safe kind, and the main loop holds the signals off while it
 // changes the modes.
@@ -20,7 +20,7 @@ struct PendingSignals {
 };
 
 // What the program has changed in the terminal and not yet put back: the
-// way out undoes exactly these (term/terminal_modes.h).
+// way out undoes exactly these (term/tty/modes.h).
 struct ModesOn {
   volatile sig_atomic_t rawInput = 0;  // our termios is set
   volatile sig_atomic_t screen = 0;    // the alternate screen and the hidden cursor
@@ -48,7 +48,7 @@ struct SessionState {
   // In line mode the terminal turned every CR typed before the start into LF.
   bool typedAheadTranslatedCr = false;
   // What the hand-back has put into the terminal's input queue so far.
-  size_t handedBytes = 0;
+  size_t insertedBytes = 0;
   ModesOn on;
   KeyReportingBytes keyBytes;
   PendingSignals pending;

@@ -122,12 +122,12 @@ void endBySignal(int signo) {
   _exit(128 + signo);
 }
 
-SignalsHeld::SignalsHeld() {
-  const sigset_t held = handledSignals();
-  sigprocmask(SIG_BLOCK, &held, &previous_);
+SignalsBlocked::SignalsBlocked() {
+  const sigset_t blocked = handledSignals();
+  sigprocmask(SIG_BLOCK, &blocked, &previous_);
 }
 
-SignalsHeld::~SignalsHeld() {
+SignalsBlocked::~SignalsBlocked() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 

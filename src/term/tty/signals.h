@@ -1,6 +1,6 @@
 // All of the program's signal handling, with one owner: the terminal
-// session, whose state (term/session_state.h) the handlers reach. What a
-// handler may touch is in terminal_signals.cpp and nowhere else: the
+// session, whose state (term/tty/session_state.h) the handlers reach. What a
+// handler may touch is in signals.cpp and nowhere else: the
 // pending flags, the wake pipe, and on a fault the way back its owner gives.
 //
 // Signals whose default ends the program, sent from outside, raise a flag
@@ -32,12 +32,12 @@ void stopAsTold();
 
 // Holds the signals the main loop looks at off while it changes the modes,
 // so no handler finds them half changed.
-class SignalsHeld {
+class SignalsBlocked {
  public:
-  SignalsHeld();
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  SignalsBlocked();
+  ~SignalsBlocked();
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
  private:
   sigset_t previous_;

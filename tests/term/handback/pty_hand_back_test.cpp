@@ -258,26 +258,26 @@ bool queueHolds(int n) {
   return false;
 }
 
-using Handed = TerminalSession::HandedBack;
+using Inserted = TerminalSession::Inserted;
 
 // A key goes in only whole, only where it fits, and never behind input
 // that came from the terminal after the keys before it.
 TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
   EXPECT_EQ(inChildSession([](TerminalSession& session) {
-              if (session.handBack(std::string(4094, 'x')) != Handed::kHanded) return 1;
-              if (session.handBack("\x1b[A") != Handed::kNoRoom) return 2;  // 3 bytes, 1 free
-              if (session.handBack("y") != Handed::kHanded) return 3;
-              if (session.handBack("y") != Handed::kNoRoom) return 4;
+              if (session.insertInput(std::string(4094, 'x')) != Inserted::kInserted) return 1;
+              if (session.insertInput("\x1b[A") != Inserted::kNoRoom) return 2;  // 3 bytes, 1 free
+              if (session.insertInput("y") != Inserted::kInserted) return 3;
+              if (session.insertInput("y") != Inserted::kNoRoom) return 4;
               return queueHolds(4095) ? 0 : 5;
             }),
             0)
       << "the queue takes 4095 bytes";
   EXPECT_EQ(inChildSession([](TerminalSession& session) {
-              if (session.handBack("ab") != Handed::kHanded) return 1;
+              if (session.insertInput("ab") != Inserted::kInserted) return 1;
               const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
               (void)written;
               if (!queueHolds(3)) return 2;
-              return session.handBack("c") == Handed::kInputCame ? 0 : 3;
+              return session.insertInput("c") == Inserted::kInputCame ? 0 : 3;
             }),
             0)
       << "input from the terminal came behind the keys";
@@ -285,15 +285,15 @@ TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
               const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
               (void)written;
               if (!queueHolds(1)) return 2;
-              return session.handBack("a") == Handed::kInputCame ? 0 : 3;
+              return session.insertInput("a") == Inserted::kInputCame ? 0 : 3;
             }),
             0)
       << "input from the terminal was there before the first key";
   EXPECT_EQ(
       inChildSession([](TerminalSession& session) {
-        if (session.handBack("ab") != Handed::kHanded) return 1;
+        if (session.insertInput("ab") != Inserted::kInserted) return 1;
         raise(SIGTERM);  // the session's handler takes it
-        if (session.handBack("c") != Handed::kSignalled) return 2;
+        if (session.insertInput("c") != Inserted::kSignalled) return 2;
         if (session.terminatingSignal() != SIGTERM) return 3;
         std::string report;
         if (handBack(session, {{'c', 46}, {'d', 32}}, {}, report) != 1) return 4;

@@ -29,7 +29,7 @@ void checkAll(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(storedFor(c.bytes), c.stored) << c.what;
 }
 
-TEST(TerminalKeyReader, PlainBytesStoreTheirKeysScanCode) {
+TEST(KeyReader, PlainBytesStoreTheirKeysScanCode) {
   checkAll({
       {"a", "a", "97/30"},
       {"A", "A", "65/30"},
@@ -63,7 +63,7 @@ TEST(TerminalKeyReader, PlainBytesStoreTheirKeysScanCode) {
 
 // Every printable character comes out as itself, with the scan code of a key
 // (never 0, which only the Alt + numeric pad entry gives).
-TEST(TerminalKeyReader, EveryPrintableAsciiCharacterIsStoredAsItself) {
+TEST(KeyReader, EveryPrintableAsciiCharacterIsStoredAsItself) {
   for (int b = 0x20; b < 0x7F; ++b) {
     const std::string stored = storedFor(std::string(1, static_cast<char>(b)));
     const std::string prefix = std::to_string(b) + "/";
@@ -72,7 +72,7 @@ TEST(TerminalKeyReader, EveryPrintableAsciiCharacterIsStoredAsItself) {
   }
 }
 
-TEST(TerminalKeyReader, ControlLettersCarryTheirLettersScanCode) {
+TEST(KeyReader, ControlLettersCarryTheirLettersScanCode) {
   const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const int firstScan[] = {16, 30, 44};
   for (int r = 0; r < 3; ++r)
@@ -87,7 +87,7 @@ TEST(TerminalKeyReader, ControlLettersCarryTheirLettersScanCode) {
     }
 }
 
-TEST(TerminalKeyReader, EscPrefixIsAlt) {
+TEST(KeyReader, EscPrefixIsAlt) {
   checkAll({
       {"Alt-q", "\x1bq", "0/16"},
       {"Alt-a", "\033a", "0/30"},
@@ -104,7 +104,7 @@ TEST(TerminalKeyReader, EscPrefixIsAlt) {
 
 // Alt with keys whose stored bytes differ between BIOS generations: what
 // matters here is the key press that reaches the keyboard interrupt.
-TEST(TerminalKeyReader, EscPrefixGivesAltWithTheKey) {
+TEST(KeyReader, EscPrefixGivesAltWithTheKey) {
   const Case cases[] = {
       {"Alt-Backspace", "\x1b\x7f", "14+A"},
       {"Alt-Enter", "\x1b\r", "28+A"},
@@ -122,7 +122,7 @@ TEST(TerminalKeyReader, EscPrefixGivesAltWithTheKey) {
   for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
-TEST(TerminalKeyReader, FunctionKeysInEveryXtermForm) {
+TEST(KeyReader, FunctionKeysInEveryXtermForm) {
   checkAll({
       {"F1 SS3", "\x1bOP", "0/59"},
       {"F2 SS3", "\x1bOQ", "0/60"},
@@ -165,7 +165,7 @@ TEST(TerminalKeyReader, FunctionKeysInEveryXtermForm) {
 // in '^', both in '@'; Shift with F1-F10 are F11-F20 (Shift-F1 and Shift-F2
 // are F11 and F12 as sent); Shift and Ctrl with the cursor keys are CSI and
 // SS3 with a small letter. Alt comes as ESC before all of them.
-TEST(TerminalKeyReader, RxvtFormsAreTheKeysTheyStandFor) {
+TEST(KeyReader, RxvtFormsAreTheKeysTheyStandFor) {
   checkAll({
       {"Shift-F3", "\x1b[25~", "0/86"},
       {"Shift-F4", "\x1b[26~", "0/87"},
@@ -219,7 +219,7 @@ TEST(TerminalKeyReader, RxvtFormsAreTheKeysTheyStandFor) {
 
 // The grey cursor and editing keys: the BIOS marks them with 0xE0. Where a
 // terminal sends the same for the numeric pad's twins, the grey keys win.
-TEST(TerminalKeyReader, CursorAndEditingKeys) {
+TEST(KeyReader, CursorAndEditingKeys) {
   checkAll({
       {"Home", "\x1b[H", "224/71"},
       {"Home SS3", "\x1bOH", "224/71"},
@@ -257,7 +257,7 @@ TEST(TerminalKeyReader, CursorAndEditingKeys) {
 
 // With the kitty protocol every key arrives as itself, so the pairs legacy
 // terminals fold together come apart.
-TEST(TerminalKeyReader, KittyProtocolKeepsSharedBytesApart) {
+TEST(KeyReader, KittyProtocolKeepsSharedBytesApart) {
   checkAll({
       {"Esc", "\x1b[27u", "27/1"},
       {"Ctrl-[", "\x1b[91;5u", "27/26"},
@@ -281,7 +281,7 @@ TEST(TerminalKeyReader, KittyProtocolKeepsSharedBytesApart) {
   });
 }
 
-TEST(TerminalKeyReader, KittyProtocolNamesKeysTheLegacyFormsCannot) {
+TEST(KeyReader, KittyProtocolNamesKeysTheLegacyFormsCannot) {
   const Case cases[] = {
       {"Ctrl-Tab", "\x1b[9;5u", "15+C"},
       {"Alt-Enter", "\x1b[13;3u", "28+A"},
@@ -298,7 +298,7 @@ TEST(TerminalKeyReader, KittyProtocolNamesKeysTheLegacyFormsCannot) {
   for (const Case& c : cases) EXPECT_EQ(test::pressesFor(c.bytes), c.stored) << c.what;
 }
 
-TEST(TerminalKeyReader, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
+TEST(KeyReader, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
   using ta::sim::kAlt;
   using ta::sim::kCtrl;
   using ta::sim::kShift;
@@ -317,7 +317,7 @@ TEST(TerminalKeyReader, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
       {"\x1b[98;1u", InputEvent::key(M::B, 0)},
   };
   for (const Event& c : cases) {
-    TerminalKeyReader reader;
+    KeyReader reader;
     std::vector<InputEvent> events;
     readAll(reader, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), events);
     ASSERT_EQ(events.size(), 1u) << describe(events);
@@ -325,7 +325,7 @@ TEST(TerminalKeyReader, FunctionKeysReachTheInterruptAsMakeCodesWithModifiers) {
   }
 }
 
-TEST(TerminalKeyReader, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
+TEST(KeyReader, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
   checkAll({
       {"e acute", "\xc3\xa9", "130/0"},
       {"u umlaut", "\xc3\xbc", "129/0"},
@@ -342,7 +342,7 @@ TEST(TerminalKeyReader, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
   });
 }
 
-TEST(TerminalKeyReader, TerminalAnswersAreNotKeys) {
+TEST(KeyReader, TerminalAnswersAreNotKeys) {
   checkAll({
       {"kitty flags", "\x1b[?1u", "kitty"},
       {"device attributes", "\x1b[?62;22c", "answer"},
@@ -355,7 +355,7 @@ TEST(TerminalKeyReader, TerminalAnswersAreNotKeys) {
   });
 }
 
-TEST(TerminalKeyReader, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
+TEST(KeyReader, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollows) {
   const std::string longSequence = "\x1b[" + std::string(200, '1') + "A";
   checkAll({
       {"unknown final", "\x1b[1;5a", ""},
@@ -385,12 +385,12 @@ TEST(TerminalKeyReader, BrokenAndUnknownInputIsDroppedWithoutHoldingUpWhatFollow
   });
 }
 
-TEST(TerminalKeyReader, SequencesSplitAcrossReadsAreReassembled) {
+TEST(KeyReader, SequencesSplitAcrossReadsAreReassembled) {
   const std::string input = "a\x1b[1;5Pb\x1bOQ\xc3\xa9\x1b[57414u\033c";
   const std::string whole = storedFor(input);
   EXPECT_EQ(whole, "97/30 0/94 98/48 0/60 130/0 13/224 0/46");
   for (size_t cut = 1; cut < input.size(); ++cut) {
-    TerminalKeyReader reader;
+    KeyReader reader;
     std::vector<InputEvent> events;
     readAll(reader, reinterpret_cast<const uint8_t*>(input.data()), cut, events);
     readAll(reader, reinterpret_cast<const uint8_t*>(input.data()) + cut, input.size() - cut,
@@ -403,9 +403,9 @@ TEST(TerminalKeyReader, SequencesSplitAcrossReadsAreReassembled) {
 // Keys come out one at a time, as the bytes are read: a sequence cut at the
 // end of the bytes asks for more, and the mode the terminal reports keys in
 // counts from the next key taken on.
-TEST(TerminalKeyReader, PullsOneKeyAtATimeAndSaysWhenItNeedsMoreBytes) {
-  using Got = TerminalKeyReader::Got;
-  TerminalKeyReader reader;
+TEST(KeyReader, PullsOneKeyAtATimeAndSaysWhenItNeedsMoreBytes) {
+  using Got = KeyReader::Got;
+  KeyReader reader;
   InputEvent e;
   EXPECT_EQ(reader.next(e), Got::kNothing);
   const std::string first = "a\x1b[";
@@ -431,20 +431,20 @@ TEST(TerminalKeyReader, PullsOneKeyAtATimeAndSaysWhenItNeedsMoreBytes) {
   EXPECT_EQ(reader.next(e), Got::kNothing);
 
   // No more than a read of the terminal waits unread.
-  const std::string flood(TerminalKeyReader::kCapacity + 10, 'x');
+  const std::string flood(KeyReader::kCapacity + 10, 'x');
   EXPECT_EQ(reader.push(reinterpret_cast<const uint8_t*>(flood.data()), flood.size()),
-            TerminalKeyReader::kCapacity);
+            KeyReader::kCapacity);
 }
 
-TEST(TerminalKeyReader, QuietTerminalDecidesBetweenEscAndAlt) {
-  TerminalKeyReader reader;
+TEST(KeyReader, QuietTerminalDecidesBetweenEscAndAlt) {
+  KeyReader reader;
   std::vector<InputEvent> events;
   const uint8_t esc = 0x1b, a = 'a';
   readAll(reader, &esc, 1, events);
-  EXPECT_TRUE(reader.holding());
+  EXPECT_TRUE(reader.hasPartial());
   EXPECT_TRUE(events.empty());
   expireAll(reader, events);
-  EXPECT_FALSE(reader.holding());
+  EXPECT_FALSE(reader.hasPartial());
   readAll(reader, &a, 1, events);
   EXPECT_EQ(describe(events), "27/1 97/30");
 
@@ -457,7 +457,7 @@ TEST(TerminalKeyReader, QuietTerminalDecidesBetweenEscAndAlt) {
 // What a held prefix may still become: the start of one of the terminal's
 // answers only where no one key sends it, so that only there an answer due
 // may hold it beyond a lone ESC's wait.
-TEST(TerminalKeyReader, OnlyAPrefixNoKeySendsIsHeldAsAnAnswer) {
+TEST(KeyReader, OnlyAPrefixNoKeySendsIsHeldAsAnAnswer) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -478,11 +478,11 @@ TEST(TerminalKeyReader, OnlyAPrefixNoKeySendsIsHeldAsAnAnswer) {
       {"the version's end cut", "\x1bP>|XTerm(379)\x1b", true},
   };
   for (const Case& c : cases) {
-    TerminalKeyReader reader;
+    KeyReader reader;
     std::vector<InputEvent> events;
     readAll(reader, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), events);
-    EXPECT_TRUE(reader.holding()) << c.what;
-    EXPECT_EQ(reader.holdingAnswer(), c.answer) << c.what;
+    EXPECT_TRUE(reader.hasPartial()) << c.what;
+    EXPECT_EQ(reader.partialIsAnswer(), c.answer) << c.what;
     EXPECT_TRUE(events.empty()) << c.what;
   }
 }
@@ -493,7 +493,7 @@ TEST(TerminalKeyReader, OnlyAPrefixNoKeySendsIsHeldAsAnAnswer) {
 // still Ctrl-H; terminals keep Shift with Insert for pasting and xterm
 // Shift with Page Up and Page Down for scrolling, inside tmux too, so those
 // come from the pad.
-TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
+TEST(KeyReader, ReportingModeDecidesWhatSharedBytesMean) {
   using R = KeyReporting;
   struct ModeCase {
     const char* what;
@@ -546,7 +546,7 @@ TEST(TerminalKeyReader, ReportingModeDecidesWhatSharedBytesMean) {
 
 // With the kitty protocol's event types every key goes down and comes up on
 // its own, the modifier keys too; the locks come with every event.
-TEST(TerminalKeyReader, KittyEventTypesAreMakesAndBreaks) {
+TEST(KeyReader, KittyEventTypesAreMakesAndBreaks) {
   using ta::sim::kCtrl;
   using ta::sim::kShift;
   struct EventCase {
@@ -554,8 +554,8 @@ TEST(TerminalKeyReader, KittyEventTypesAreMakesAndBreaks) {
     std::string bytes;
     std::vector<InputEvent> events;
   };
-  const uint8_t capsOn = kCapsLockKnown | kCapsLockOn | kNumLockKnown;
-  const uint8_t noLocks = kCapsLockKnown | kNumLockKnown;
+  const uint8_t capsOn = kCapsLockReported | kCapsLockReportedOn | kNumLockReported;
+  const uint8_t noLocks = kCapsLockReported | kNumLockReported;
   const EventCase cases[] = {
       {"a press", "\x1b[97u", {InputEvent::down(M::A, 0, false, noLocks)}},
       {"a repeat", "\x1b[97;1:2u", {InputEvent::down(M::A, 0, false, noLocks)}},
@@ -579,10 +579,10 @@ TEST(TerminalKeyReader, KittyEventTypesAreMakesAndBreaks) {
 
 // The answer to the version query is a string of its own, read whole
 // however it arrives; ESC P that does not start one is Alt-P.
-TEST(TerminalKeyReader, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
+TEST(KeyReader, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
   const std::string answer = "\x1bP>|XTerm(379)\x1b\\";
   for (size_t cut = 0; cut <= answer.size(); ++cut) {
-    TerminalKeyReader reader;
+    KeyReader reader;
     std::vector<InputEvent> events;
     const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
     readAll(reader, bytes, cut, events);
@@ -606,10 +606,10 @@ TEST(TerminalKeyReader, VersionAnswerIsReadWholeAndAltPIsStillAltP) {
 
 // The device attributes' list is kept as the terminal wrote it, however
 // long, however cut; the last answer counts.
-TEST(TerminalKeyReader, DeviceAttributesAreKeptAsWritten) {
+TEST(KeyReader, DeviceAttributesAreKeptAsWritten) {
   const std::string answer = "\x1b[?63;1;2;3;4;6;7;15;18;22;29c";
   for (size_t cut = 0; cut <= answer.size(); ++cut) {
-    TerminalKeyReader reader;
+    KeyReader reader;
     std::vector<InputEvent> events;
     const auto* bytes = reinterpret_cast<const uint8_t*>(answer.data());
     readAll(reader, bytes, cut, events);
@@ -617,7 +617,7 @@ TEST(TerminalKeyReader, DeviceAttributesAreKeptAsWritten) {
     ASSERT_EQ(describe(events), "answer") << "cut at " << cut;
     EXPECT_EQ(events.back().text.view(), "63;1;2;3;4;6;7;15;18;22;29") << "cut at " << cut;
   }
-  TerminalKeyReader reader;
+  KeyReader reader;
   std::vector<InputEvent> events;
   const std::string two = "\x1b[?62;22c\x1b[?6c\x1b[?1;2$y";
   readAll(reader, reinterpret_cast<const uint8_t*>(two.data()), two.size(), events);
@@ -626,8 +626,8 @@ TEST(TerminalKeyReader, DeviceAttributesAreKeptAsWritten) {
   EXPECT_EQ(events[1].text.view(), "6");
 }
 
-TEST(TerminalKeyReader, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {
-  TerminalKeyReader reader;
+TEST(KeyReader, LineFeedIsEnterOnlyWhereLineModeTranslatedCr) {
+  KeyReader reader;
   std::vector<InputEvent> events;
   const uint8_t lf = '\n';
   reader.setLineFeedIsEnter(true);

@@ -72,9 +72,9 @@ TEST(TerminalModes, UndoBytesFollowTheModesOn) {
     state.on.screen = c.screen;
     state.on.keys = c.keys;
     state.on.cutShort = c.cutShort;
-    const ModeBytes undo = leaveScreen(state);
+    const ModeBytes undo = leaveScreenBytes(state);
     EXPECT_EQ(hex(std::string(undo.bytes, undo.length)), hex(c.undo)) << c.what;
-    EXPECT_EQ(leaveScreen(state).length, 0u) << c.what << ": undone twice";
+    EXPECT_EQ(leaveScreenBytes(state).length, 0u) << c.what << ": undone twice";
   }
 }
 
