@@ -10,30 +10,30 @@ constexpr int kEscapeWaitMs = 50;
 
 }  // namespace
 
-bool Backlog::read(bool lineFeedIsEnter) {
+Backlog::Received Backlog::read(bool lineFeedIsEnter) {
   uint8_t bytes[KeyReader::kCapacity];
-  const size_t n = session_.read(bytes, sizeof bytes);
-  if (n == 0) return false;
+  const Received got = session_.read(bytes, sizeof bytes);
+  if (got.length == 0) return got;
   lastInput_ = clock_.nowMs();
   reader_.setLineFeedIsEnter(lineFeedIsEnter);
-  reader_.push(bytes, n);
-  return true;
+  reader_.push(bytes, got.length);
+  return got;
 }
 
 int Backlog::escapeWaitLeft() const {
   return kEscapeWaitMs - clock_.msSince(lastInput_);
 }
 
-bool Backlog::readForHandBack() {
-  if (handBackAllowance_ == 0 || reader_.unread()) return false;
+Backlog::Received Backlog::readForHandBack() {
+  if (handBackAllowance_ == 0 || reader_.unread()) return Received{};
   uint8_t bytes[KeyReader::kCapacity];
-  const size_t n =
+  const Received got =
       session_.read(bytes, handBackAllowance_ < sizeof bytes ? handBackAllowance_ : sizeof bytes);
-  if (n == 0) return false;
-  handBackAllowance_ -= n;
+  if (got.length == 0) return got;
+  handBackAllowance_ -= got.length;
   lastInput_ = clock_.nowMs();
-  reader_.push(bytes, n);
-  return true;
+  reader_.push(bytes, got.length);
+  return got;
 }
 
 }  // namespace ta::term

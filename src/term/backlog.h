@@ -18,15 +18,16 @@ namespace ta::term {
 class Backlog {
  public:
   using Got = KeyReader::Got;
+  using Received = TerminalSession::Received;
 
   Backlog(TerminalSession& session, const Clock& clock) : session_(session), clock_(clock) {}
 
   // Input read and not yet taken: what came behind a command key.
   bool unread() const { return reader_.unread(); }
-  // One read of what the terminal has, into an empty backlog; false when
-  // nothing came. `lineFeedIsEnter`: the bytes were typed while the
-  // terminal was in line mode, which turned CR into LF.
-  bool read(bool lineFeedIsEnter = false);
+  // One read of what the terminal has, into an empty backlog.
+  // `lineFeedIsEnter`: the bytes were typed while the terminal was in line
+  // mode, which turned CR into LF.
+  Received read(bool lineFeedIsEnter = false);
   Got next(InputEvent& event) { return reader_.next(event); }
 
   // A partial sequence waits, and how long until it is taken as it
@@ -40,9 +41,9 @@ class Backlog {
   // Once the program has ended and the backlog is taken: one more read of
   // what the terminal holds, while the end's allowance lasts (the kernel
   // keeps a few KiB, but a stream still coming in, a paste or a flood,
-  // stays the next reader's in the order it comes). False when nothing
-  // came or the allowance is spent.
-  bool readForHandBack();
+  // stays the next reader's in the order it comes). Nothing once the
+  // allowance is spent.
+  Received readForHandBack();
 
   // How the terminal's keys are read from the next byte on.
   void setDialect(const KeyDialect& dialect) { reader_.setDialect(dialect); }

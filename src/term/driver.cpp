@@ -30,22 +30,22 @@ TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
 }
 
 void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
-  while (!backlog_.unread() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
-  if (backlog_.unread()) return;
+  while (!ending_ && !backlog_.unread() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
+  if (ending_ || backlog_.unread()) return;
   backlog_.expire();
   apply(pc);
 }
 
 void TerminalDriver::askTerminal() {
-  probe_.ask(session_, clock_.nowMs());
+  wrote(probe_.ask(session_, clock_.nowMs()));
 }
 
-void TerminalDriver::act(TerminalProbe::Step step, bool ending) {
+void TerminalDriver::act(TerminalProbe::Step step, bool atEnd) {
   switch (step) {
     case TerminalProbe::Step::kNone:
       return;
     case TerminalProbe::Step::kTurnOn:
-      if (!ending) probe_.turnOn(session_, clock_.nowMs());
+      if (!atEnd) wrote(probe_.turnOn(session_, clock_.nowMs()));
       return;
     case TerminalProbe::Step::kSwitched:
       backlog_.setDialect(dialectOf(probe_.reporting()));
@@ -54,11 +54,27 @@ void TerminalDriver::act(TerminalProbe::Step step, bool ending) {
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
+  if (ending_) return;
   const std::string& frame = renderer_.render(pc.cells(), pc.borderColor());
-  if (frame.empty() || session_.write(frame)) return;
-  // A signal cut the frame short: what the terminal shows is unknown now.
+  if (frame.empty()) return;
+  const Written written = session_.write(frame);
+  if (written == Written::kAll) return;
+  // What the terminal shows is unknown now.
   renderer_.invalidate();
-  handleSignals();
+  wrote(written);
+}
+
+void TerminalDriver::wrote(Written written) {
+  if (written == Written::kGone) endWith(Ending::terminalGone());
+  if (written == Written::kCutShort) handleSignals();
+}
+
+void TerminalDriver::received(const Backlog::Received& got) {
+  if (got.gone) endWith(Ending::terminalGone());
+}
+
+void TerminalDriver::endWith(const Ending& ending) {
+  if (ending && !ending_) ending_ = ending;
 }
 
 std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysToHandBack(ta::sim::SimulatedPc& pc) {
@@ -66,16 +82,27 @@ std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysToHandBack(ta::sim::Simu
   // stores them.
   const ta::sim::QueuedKeystrokes queued = pc.takeQueuedKeystrokes();
   std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
+  if (ending_) return keys;
   // The answers still due, and whatever comes with them.
   for (;;) {
     takeForHandBack(pc, keys);
     const int left = probe_.dueLeft(clock_.nowMs());
     if (left <= 0) break;
     if (session_.signalsPending()) handleSignals();
-    if (session_.wait(left) == TerminalSession::Wake::kInput && !backlog_.readForHandBack()) break;
+    if (ending_) return keys;
+    if (session_.wait(left) != TerminalSession::Wake::kInput) continue;
+    const Backlog::Received got = backlog_.readForHandBack();
+    received(got);
+    if (got.length == 0) break;
   }
+  if (ending_) return keys;
   // What the terminal holds now; a sequence cut at its end is all there is.
-  while (session_.inputPending() && backlog_.readForHandBack()) takeForHandBack(pc, keys);
+  while (session_.inputPending()) {
+    const Backlog::Received got = backlog_.readForHandBack();
+    received(got);
+    if (got.length == 0) break;
+    takeForHandBack(pc, keys);
+  }
   backlog_.expire();
   takeForHandBack(pc, keys);
   // Alt still held after digits of the pad, or an entry no key ended: the
@@ -104,7 +131,9 @@ void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc,
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
   if (backlog_.unread()) return apply(pc);  // a read now would lose the bytes unread
-  if (!backlog_.read(lineFeedIsEnter)) return false;
+  const Backlog::Received got = backlog_.read(lineFeedIsEnter);
+  received(got);
+  if (got.length == 0) return false;
   return apply(pc);
 }
 
@@ -145,12 +174,13 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
   // once for each.
   bells += static_cast<int>(pc.beeps() - beepsRung_);
   beepsRung_ = pc.beeps();
-  while (bells > 0) {
+  while (bells > 0 && !ending_) {
     const size_t n = std::min(static_cast<size_t>(bells), kMostBellsAtOnce);
     bells -= static_cast<int>(n);
     bells_.assign(n, '\a');
-    if (!session_.write(bells_)) {
-      handleSignals();
+    const Written written = session_.write(bells_);
+    if (written != Written::kAll) {
+      wrote(written);
       break;
     }
   }
@@ -164,9 +194,12 @@ void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
 
 void TerminalDriver::handleSignals() {
   const TerminalSession::Signals s = session_.takeSignals();
-  if (s.terminate != 0) session_.dieOf(s.terminate);
+  if (s.terminate != 0) {
+    endWith(Ending::bySignal(s.terminate));
+    return;
+  }
   if (s.suspend) {
-    session_.suspend();
+    endWith(session_.suspend());
     renderer_.invalidate();
   } else if (s.resumed) {
     session_.resumed();
@@ -204,7 +237,8 @@ int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
 
 void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   if (session_.signalsPending()) handleSignals();
-  if (step % kStepsPerInputCheck != 0) return;
+  // Once the run is to end, the program only goes on to its next wait.
+  if (ending_ || step % kStepsPerInputCheck != 0) return;
   // While keys wait behind a command key, more input waits in the
   // terminal: read in order, and never more than a read ahead.
   if (backlog_.unread()) return;
@@ -217,6 +251,7 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
 }
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
+  if (ending_) return false;
   // Keys that waited behind a command key go in now.
   if (backlog_.unread() && apply(pc)) return true;
   flush(pc);
@@ -225,6 +260,7 @@ bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
       handleSignals();
       flush(pc);  // a new size or a repaint after a stop
     }
+    if (ending_) return false;
     const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;

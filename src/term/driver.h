@@ -23,6 +23,8 @@ namespace ta::term {
 
 class TerminalDriver final : public ta::sim::SimDriver {
  public:
+  using Ending = TerminalSession::Ending;
+
   TerminalDriver(TerminalSession& session, ColorMode mode);
 
   // Whatever the terminal holds now goes into the PC; a sequence cut at the
@@ -43,7 +45,13 @@ class TerminalDriver final : public ta::sim::SimDriver {
   std::vector<ta::sim::StoredKey> takeKeysToHandBack(ta::sim::SimulatedPc& pc);
 
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
+  // False, ending the run, once the run has an ending.
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
+
+  // Why the run must end before the program ends it (the terminal gone, a
+  // signal that ends the program), for the caller to act on; none while it
+  // may go on. From then on the driver neither reads nor writes.
+  const Ending& ending() const { return ending_; }
 
   // The time the driver's waits are measured in.
   Clock& clock() { return clock_; }
@@ -57,7 +65,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   bool apply(ta::sim::SimulatedPc& pc);
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
   // What the answers ask for; at the end, nothing is turned on any more.
-  void act(TerminalProbe::Step step, bool ending = false);
+  void act(TerminalProbe::Step step, bool atEnd = false);
   // The keys for the hand-back taken from the backlog through the keyboard,
   // into `keys`.
   void takeForHandBack(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys);
@@ -70,6 +78,12 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // -1 for none: how long the idle wait may sleep.
   int waitLeft(const ta::sim::SimulatedPc& pc) const;
   void handleSignals();
+  // What a write or a read found: the terminal gone ends the run; a write
+  // cut short by a signal has the signals handled.
+  void wrote(Written written);
+  void received(const Backlog::Received& got);
+  // The first ending counts.
+  void endWith(const Ending& ending);
 
   TerminalSession& session_;
   Clock clock_;
@@ -81,6 +95,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   uint32_t beepsRung_ = 0;
   // Room for a bell per byte of a read, made at the start.
   std::string bells_;
+  Ending ending_;
 };
 
 }  // namespace ta::term

@@ -74,6 +74,17 @@ constexpr KnownTerminal kKnownTerminals[] = {
     {KeyReporting::kVte, KnownBy::kAttributesAlone, "65;1;9", {"", ""}, {.vte = true}},
 };
 
+// The session copies what it turns on and off where the way out can read it.
+constexpr bool fitsTheWayOut(const char* bytes) {
+  return std::char_traits<char>::length(bytes) <= KeyReportingBytes::kCapacity;
+}
+constexpr bool allFitTheWayOut() {
+  for (const KnownTerminal& t : kKnownTerminals)
+    if (!fitsTheWayOut(t.modes.on) || !fitsTheWayOut(t.modes.off)) return false;
+  return true;
+}
+static_assert(allFitTheWayOut());
+
 bool startsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
 }

@@ -13,10 +13,10 @@ constexpr char kDeviceQuery[] = "\x1b[c";
 
 }  // namespace
 
-void TerminalProbe::ask(TerminalSession& session, int64_t now) {
-  session.write(kQueries);
+Written TerminalProbe::ask(TerminalSession& session, int64_t now) {
   awaiting_ = Awaiting::kAnswers;
   asked_ = now;
+  return session.write(kQueries);
 }
 
 TerminalProbe::Step TerminalProbe::take(const InputEvent& answer, int64_t now) {
@@ -36,10 +36,10 @@ TerminalProbe::Step TerminalProbe::take(const InputEvent& answer, int64_t now) {
   return Step::kNone;
 }
 
-void TerminalProbe::turnOn(TerminalSession& session, int64_t now) {
-  if (!session.turnOnKeyReporting(modesFor(reporting_), kDeviceQuery)) return;
+Written TerminalProbe::turnOn(TerminalSession& session, int64_t now) {
   awaiting_ = Awaiting::kSwitch;
   asked_ = now;
+  return session.turnOnKeyReporting(modesFor(reporting_), kDeviceQuery);
 }
 
 TerminalProbe::Step TerminalProbe::lapse(int64_t now) {

@@ -37,14 +37,16 @@ class TerminalProbe {
     kSwitched,  // the terminal reports keys as reporting() says from here on
   };
 
-  // Sends the questions; from `now` on their answers are due.
-  void ask(TerminalSession& session, int64_t now);
+  // Sends the questions; from `now` on their answers are due. What the
+  // write found.
+  Written ask(TerminalSession& session, int64_t now);
   // One of the terminal's answers (kKittyAnswer, kVersionAnswer,
   // kDeviceAnswer), read at `now`.
   Step take(const InputEvent& answer, int64_t now);
   // Turns on the key reporting reporting() names, and asks for the answer
-  // that says where the terminal's keys start to come the new way.
-  void turnOn(TerminalSession& session, int64_t now);
+  // that says where the terminal's keys start to come the new way. What
+  // the write found.
+  Written turnOn(TerminalSession& session, int64_t now);
   // Once an answer is no longer due at `now`: what came is all that comes.
   // Before the bytes read after that time are taken.
   Step lapse(int64_t now);

@@ -68,6 +68,18 @@ TEST_F(DriverOnASocket, KeysBehindACommandKeyWaitUntilTheProgramWaitsAgain) {
   EXPECT_EQ(listed(driver_->takeKeysToHandBack(pc_)), "97/30 98/48 99/46 100/32 101/18 102/33");
 }
 
+// A read that finds the terminal gone ends the run at the program's wait,
+// with the reason for the caller to act on; the end then takes the
+// buffer's keys and reads nothing more.
+TEST_F(DriverOnASocket, TheTerminalGoneEndsTheRunForTheCallerToDecide) {
+  driver_->askTerminal();
+  typeAndStep("a");
+  terminal_.hangUp();
+  EXPECT_FALSE(driver_->atIdle(pc_, 1));
+  EXPECT_EQ(driver_->ending().why, TerminalDriver::Ending::Why::kTerminalGone);
+  EXPECT_EQ(listed(driver_->takeKeysToHandBack(pc_)), "97/30");
+}
+
 TEST_F(DriverOnASocket, ACommandKeyEndsAnAltPadEntryFirst) {
   pc_.functionKeys().arm(3);
   // Alt with pad 6 and pad 5 from a terminal without releases, then F3 and

@@ -38,6 +38,10 @@ class SocketTerminal {
     }
   }
 
+  // The terminal sends no more: the program's reads find its end, as of a
+  // terminal gone away (its writes still go through, unread).
+  void hangUp() { shutdown(ends_[1], SHUT_WR); }
+
   // What the program has written since the last call.
   std::string written() {
     std::string out;

@@ -1,5 +1,7 @@
 #include "term/tty/modes.h"
 
+#include <errno.h>
+
 #include "term/tty/bounded_write.h"
 
 namespace ta::term {
@@ -44,8 +46,8 @@ ModeBytes leaveScreenBytes(SessionState& state) {
   return out;
 }
 
-void setRawInput(SessionState& state) {
-  if (!state.savedValid) return;
+bool setRawInput(SessionState& state) {
+  if (!state.savedValid) return true;
   struct termios raw = state.saved;
   raw.c_iflag &=
       ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
@@ -55,18 +57,26 @@ void setRawInput(SessionState& state) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(state.in, TCSANOW, &raw);
+  if (tcsetattr(state.in, TCSANOW, &raw) != 0) {
+    state.failure.note(FailedCall::kRawInput, errno);
+    return false;
+  }
   state.on.rawInput = 1;
+  return true;
 }
 
-void setHandBackInput(SessionState& state) {
-  if (!state.savedValid) return;
+bool setHandBackInput(SessionState& state) {
+  if (!state.savedValid) return true;
   struct termios inject = state.saved;
   inject.c_lflag &= ~(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
   // Nor parity marks, which would cut the queue's room to a third.
   inject.c_iflag &= ~(IXON | IXOFF | IXANY | PARMRK);
-  tcsetattr(state.in, TCSANOW, &inject);
+  if (tcsetattr(state.in, TCSANOW, &inject) != 0) {
+    state.failure.note(FailedCall::kHandBackInput, errno);
+    return false;
+  }
   state.on.rawInput = 1;
+  return true;
 }
 
 void restoreTerminal(SessionState& state) {
@@ -74,7 +84,12 @@ void restoreTerminal(SessionState& state) {
   if (undo.length > 0) writeAll(state, undo.bytes, undo.length, kRestoreWaitMs, Heeding::kNone);
   // Whatever the write left unsent, the screen is no longer ours to cancel in.
   state.on.cutShort = 0;
-  if (state.on.rawInput && state.savedValid) tcsetattr(state.in, TCSANOW, &state.saved);
+  if (state.on.rawInput && state.savedValid) {
+    const int saved = errno;
+    if (tcsetattr(state.in, TCSANOW, &state.saved) != 0)
+      state.failure.note(FailedCall::kRestoreModes, errno);
+    errno = saved;
+  }
   state.on.rawInput = 0;
 }
 

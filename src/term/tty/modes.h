@@ -40,16 +40,17 @@ ModeBytes enterScreenBytes(SessionState& state);
 // key reporting as off. Async-signal-safe.
 ModeBytes leaveScreenBytes(SessionState& state);
 
-// Raw input, from the saved modes.
-void setRawInput(SessionState& state);
+// Raw input, from the saved modes. False when the terminal refused them
+// (state.failure says why).
+bool setRawInput(SessionState& state);
 // For the hand-back: the user's own input translations (CR to LF for
 // Enter, say) apply as if the keys were typed now; signals, line editing,
-// flow control and echo do not.
-void setHandBackInput(SessionState& state);
+// flow control and echo do not. False as above.
+bool setHandBackInput(SessionState& state);
 
 // The one way back to the user's terminal: leaveScreenBytes, bounded so a
 // terminal that does not read cannot hold it up, then the saved modes.
-// Async-signal-safe.
+// A refusal of the modes is noted in state.failure. Async-signal-safe.
 void restoreTerminal(SessionState& state);
 
 }  // namespace ta::term

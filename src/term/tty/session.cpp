@@ -43,7 +43,7 @@ bool TerminalSession::standardStreamsAreTerminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-void TerminalSession::begin() {
+TerminalSession::Begun TerminalSession::begin() {
   SessionState& s = state_;
   if (tcgetattr(s.in, &s.saved) == 0) s.savedValid = 1;
   s.typedAheadTranslatedCr = s.savedValid && (s.saved.c_lflag & ICANON) &&
@@ -54,23 +54,30 @@ void TerminalSession::begin() {
     const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) s.out = fd;
   }
-  if (pipe(s.wakePipe) == 0)
-    for (int fd : s.wakePipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+  if (pipe2(s.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    s.failure.note(FailedCall::kWakePipe, errno);
+    return Begun::kFailed;
+  }
   if (handleSignals_) installSignalHandlers(s, &restoreTerminal);
-  enterProgramModes();
+  if (!setRawInputNow()) {
+    if (handleSignals_) removeSignalHandlers();
+    return Begun::kFailed;
+  }
+  return enterScreenNow() == Written::kGone ? Begun::kGone : Begun::kTaken;
 }
 
-void TerminalSession::enterProgramModes() {
+bool TerminalSession::setRawInputNow() {
+  SignalsBlocked blocked;
+  return setRawInput(state_);
+}
+
+Written TerminalSession::enterScreenNow() {
   ModeBytes bytes;
   {
     SignalsBlocked blocked;
-    setRawInput(state_);
     bytes = enterScreenBytes(state_);
   }
-  write(std::string(bytes.bytes, bytes.length));
+  return write(std::string(bytes.bytes, bytes.length));
 }
 
 void TerminalSession::leaveProgramModes() {
@@ -78,12 +85,12 @@ void TerminalSession::leaveProgramModes() {
   restoreTerminal(state_);
 }
 
-bool TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes, const char* query) {
+Written TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes, const char* query) {
   const std::string on = modes.on, off = modes.off;
   KeyReportingBytes& keys = state_.keyBytes;
   if (keys.onLength > 0 || on.empty() || on.size() > KeyReportingBytes::kCapacity ||
       off.size() > KeyReportingBytes::kCapacity)
-    return false;
+    return Written::kAll;
   {
     SignalsBlocked blocked;
     on.copy(keys.on, on.size());
@@ -95,11 +102,12 @@ bool TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes, const c
   // turned nothing on, and the way out must not turn off what the terminal
   // never had (kitty's flags of whoever pushed before us). After a stop
   // they go on with the screen.
-  if (write(on + query)) state_.on.keys = 1;
-  return true;
+  const Written written = write(on + query);
+  if (written == Written::kAll) state_.on.keys = 1;
+  return written;
 }
 
-bool TerminalSession::write(const std::string& bytes) {
+Written TerminalSession::write(const std::string& bytes) {
   std::string out;
   const std::string* what = &bytes;
   if (state_.on.cutShort) {
@@ -107,15 +115,7 @@ bool TerminalSession::write(const std::string& bytes) {
     what = &out;
     state_.on.cutShort = 0;
   }
-  switch (writeAll(state_, what->data(), what->size(), -1, Heeding::kTerminateOrStop)) {
-    case Written::kAll:
-      return true;
-    case Written::kCutShort:
-      return false;
-    case Written::kGone:
-      lost();
-  }
-  return false;
+  return writeAll(state_, what->data(), what->size(), -1, Heeding::kTerminateOrStop);
 }
 
 bool TerminalSession::inputPending() {
@@ -133,11 +133,11 @@ TerminalSession::Wake TerminalSession::wait(int timeoutMs) {
   return Wake::kSignal;
 }
 
-size_t TerminalSession::read(uint8_t* buffer, size_t capacity) {
+TerminalSession::Received TerminalSession::read(uint8_t* buffer, size_t capacity) {
   const ssize_t n = ::read(state_.in, buffer, capacity);
-  if (n > 0) return static_cast<size_t>(n);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-  lost();  // end of file or EIO: the terminal has gone
+  if (n > 0) return Received{static_cast<size_t>(n), false};
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Received{};
+  return Received{0, true};  // end of file or EIO
 }
 
 bool TerminalSession::signalsPending() const {
@@ -158,26 +158,26 @@ TerminalSession::Signals TerminalSession::takeSignals() {
   return s;
 }
 
-void TerminalSession::suspend() {
+TerminalSession::Ending TerminalSession::suspend() {
   leaveProgramModes();
   stopAsTold();
   // Continued with bg: the terminal belongs to the shell until fg. Reading
   // or setting modes now would stop us again, and fg sends no signal to a
   // job that runs, so we look now and then.
   while (!inForeground(state_.in)) {
-    if (state_.pending.terminate != 0) dieOf(state_.pending.terminate);
+    if (state_.pending.terminate != 0) return Ending::bySignal(state_.pending.terminate);
     struct pollfd p = {state_.wakePipe[0], POLLIN, 0};
     poll(&p, 1, kForegroundCheckMs);
     drainWakePipe(state_);
   }
   state_.pending.resumed = 0;
-  enterProgramModes();
+  setRawInputNow();  // a refusal is in failure(), for the end to report
+  return enterScreenNow() == Written::kGone ? Ending::terminalGone() : Ending{};
 }
 
 void TerminalSession::resumed() {
   if (!inForeground(state_.in)) return;
-  SignalsBlocked blocked;
-  setRawInput(state_);
+  setRawInputNow();  // a refusal is in failure(), for the end to report
 }
 
 void TerminalSession::dieOf(int signo) {
@@ -186,9 +186,9 @@ void TerminalSession::dieOf(int signo) {
 }
 
 void TerminalSession::lost() {
+  SignalsBlocked blocked;
   state_.on.screen = 0;  // nothing to write to
   restoreTerminal(state_);
-  _exit(1);
 }
 
 void TerminalSession::size(int& columns, int& rows) const {
@@ -202,7 +202,7 @@ void TerminalSession::size(int& columns, int& rows) const {
   rows = ws.ws_row;
 }
 
-void TerminalSession::leaveScreen(const std::string& exitLines) {
+Written TerminalSession::leaveScreen(const std::string& exitLines) {
   ModeBytes undo;
   {
     SignalsBlocked blocked;
@@ -210,12 +210,9 @@ void TerminalSession::leaveScreen(const std::string& exitLines) {
   }
   std::string bytes(undo.bytes, undo.length);
   bytes += exitLines;
-  // A signal that ends the program still ends it here; a stop waits until
-  // the program has ended.
-  const Written written = writeAll(state_, bytes.data(), bytes.size(), -1, Heeding::kTerminate);
-  if (written == Written::kCutShort && state_.pending.terminate != 0)
-    dieOf(state_.pending.terminate);
-  if (written == Written::kGone) lost();
+  // A signal that ends the program cuts it short; a stop waits until the
+  // program has ended.
+  return writeAll(state_, bytes.data(), bytes.size(), -1, Heeding::kTerminate);
 }
 
 TerminalSession::Inserted TerminalSession::insertInput(const std::string& bytes) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <signal.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +39,23 @@ struct KeyReportingBytes {
   size_t offLength = 0;
 };
 
+// The first call on the terminal that failed, for the program to report:
+// which, and its errno. Written by the way out too, hence of the
+// async-signal-safe kind.
+enum class FailedCall : uint8_t { kNone, kWakePipe, kRawInput, kHandBackInput, kRestoreModes };
+struct CallFailure {
+  volatile sig_atomic_t call = 0;  // a FailedCall
+  volatile sig_atomic_t error = 0;
+
+  FailedCall which() const { return static_cast<FailedCall>(call); }
+  // Keeps the first failure only: the later ones follow from it.
+  void note(FailedCall failed, int errorNumber) {
+    if (call != 0) return;
+    error = errorNumber;
+    call = static_cast<sig_atomic_t>(failed);
+  }
+};
+
 struct SessionState {
   int in = STDIN_FILENO;
   // Where the frames go: the program's own non-blocking open of the
@@ -54,6 +72,7 @@ struct SessionState {
   PendingSignals pending;
   // The self-pipe: a signal that lands just before a poll still wakes it.
   int wakePipe[2] = {-1, -1};
+  CallFailure failure;
 };
 
 }  // namespace ta::term

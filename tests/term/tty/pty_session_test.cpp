@@ -248,5 +248,37 @@ TEST(PtySession, TerminalGoneEndsTheProgram) {
   EXPECT_NE(term.waitForExit(), -1) << "still running after its terminal went away";
 }
 
+// A call on the terminal that fails at the start is said, with its reason,
+// and the program ends with status 1, the terminal as it was: no screen of
+// its own, the modes untouched.
+TEST(PtySession, ACallOnTheTerminalThatFailsIsReportedAndTheTerminalLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string command;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the modes refused", std::string(TA_NO_MODE_CHANGES) + " " + TA_TYPEAHEAD_BINARY,
+       "typeahead: cannot set the terminal's modes: Input/output error"},
+      // Standard input, output and error, and the program's own open of the
+      // terminal, leave no room for the pipe's two ends.
+      {"no descriptors for the wake pipe", std::string("ulimit -n 5; exec ") + TA_TYPEAHEAD_BINARY,
+       "typeahead: cannot make the pipe that wakes it for signals: Too many open files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(term.startShell(c.command));
+    const int status = term.waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(term.output().find(c.said), std::string::npos) << term.output();
+    EXPECT_EQ(term.output().find(kAltScreenOn), std::string::npos);
+    const termios now = term.modes(), before = term.modesBefore();
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+  }
+}
+
 }  // namespace
 }  // namespace ta::term

@@ -4,7 +4,11 @@
 // (The real terminal's modes and the signals: pty_session_test.)
 #include "term/tty/session.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -76,6 +80,27 @@ TEST(TerminalModes, UndoBytesFollowTheModesOn) {
     EXPECT_EQ(hex(std::string(undo.bytes, undo.length)), hex(c.undo)) << c.what;
     EXPECT_EQ(leaveScreenBytes(state).length, 0u) << c.what << ": undone twice";
   }
+}
+
+// The modes the terminal refuses to take back (it went away meanwhile) are
+// kept as the first failure, for the program to report.
+TEST(TerminalSession, ModesTheTerminalRefusesAreKeptAsTheFailure) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  {
+    TerminalSession session({slave, slave, false});
+    ASSERT_EQ(session.begin(), TerminalSession::Begun::kTaken);
+    EXPECT_EQ(session.failure().which(), FailedCall::kNone);
+    close(master);
+    session.restoreModes();
+    EXPECT_EQ(session.failure().which(), FailedCall::kRestoreModes);
+    EXPECT_EQ(session.failure().error, EIO);
+  }
+  close(slave);
 }
 
 }  // namespace
