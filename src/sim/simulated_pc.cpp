@@ -53,7 +53,7 @@ void SimulatedPc::stopRun(RunEnd end, int status) {
 }
 
 bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
-  const int commandKey = grey ? 0 : commandKeyOf(make);
+  const int commandKey = commandKeyOf(make, grey);
   return commandKey != 0 && events_.press(commandKey);
 }
 

@@ -46,7 +46,7 @@ void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e) {
 
 bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) {
   if (!isPress(e)) return false;
-  const int key = e.grey ? 0 : commandKeyOf(e.makeCode);
+  const int key = commandKeyOf(e.makeCode, e.grey);
   return key != 0 && pc.functionKeys().armed(key);
 }
 

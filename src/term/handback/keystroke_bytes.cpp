@@ -56,7 +56,7 @@ uint8_t altByteFor(MakeCode makeCode) {
 std::string sequenceFor(PcKey key) {
   const uint8_t mods = key.modifiers;
   // F1-F4 unmodified are SS3 P to S.
-  const int commandKey = commandKeyOf(key.makeCode);
+  const int commandKey = commandKeyOf(key.makeCode, key.grey);
   if (commandKey != 0 && mods == 0)
     return std::string("\x1bO") + static_cast<char>('P' + commandKey - 1);
   for (const SequenceKey& e : csiLetterKeys())

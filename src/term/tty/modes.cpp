@@ -12,8 +12,6 @@ constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l";
 // Ends a frame the terminal may still be holding, resets the colours, shows
 // the cursor, leaves the alternate screen.
 constexpr char kLeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
-// Cancels an escape sequence a cut-short write left half sent.
-constexpr char kCancel[] = "\x18";
 
 // How long the way out waits for a terminal that does not read.
 constexpr int kRestoreWaitMs = 500;

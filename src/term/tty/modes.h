@@ -24,6 +24,10 @@ struct KeyReportingModes {
   const char* off;
 };
 
+// Cancels an escape sequence a cut-short write left half sent (CAN): the
+// next write, or the way out, starts with it.
+constexpr char kCancel[] = "\x18";
+
 struct ModeBytes {
   static constexpr size_t kCapacity = 2 * KeyReportingBytes::kCapacity;
   char bytes[kCapacity];

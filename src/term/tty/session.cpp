@@ -14,9 +14,6 @@ namespace ta::term {
 
 namespace {
 
-// Cancels an escape sequence a cut-short write left half sent.
-constexpr char kCancel[] = "\x18";
-
 // How often a program sent to the background looks whether it is back.
 constexpr int kForegroundCheckMs = 200;
 

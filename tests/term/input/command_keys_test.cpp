@@ -23,8 +23,8 @@ using test::hex;
 int commandKeysIn(const std::vector<InputEvent>& events) {
   int n = 0;
   for (const InputEvent& e : events)
-    if ((e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown) && !e.grey &&
-        commandKeyOf(e.makeCode) != 0)
+    if ((e.kind == InputEvent::Kind::kKey || e.kind == InputEvent::Kind::kKeyDown) &&
+        commandKeyOf(e.makeCode, e.grey) != 0)
       ++n;
   return n;
 }
