@@ -67,7 +67,8 @@ int runInTerminal(const HostOptions& options) {
   }
   const ColorMode mode = colorModeFromEnvironment(getenv("COLORTERM"));
   ta::sim::SimulatedPc pc;
-  TerminalDriver driver(session, mode);
+  const Clock clock;
+  TerminalDriver driver(session, mode, clock);
 
   // Keys typed before the start are queued first, as on a PC, where they sat
   // in the BIOS buffer before the program ran; the function keys are not

@@ -145,10 +145,6 @@ bool SimulatedPc::endAltEntry() {
   return bios_[kTailOffset] != tail;
 }
 
-uint8_t SimulatedPc::altEntrySoFar() const {
-  return altEntryOpen_ ? peek(kAltNumberAddress) : 0;
-}
-
 void SimulatedPc::typeCharacter(uint8_t character) {
   endAltEntry();
   store(character, 0);

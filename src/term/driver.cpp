@@ -21,8 +21,8 @@ constexpr size_t kMostBellsAtOnce = KeyReader::kCapacity;
 
 }  // namespace
 
-TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode)
-    : session_(session), backlog_(session, clock_), renderer_(mode) {
+TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock)
+    : session_(session), clock_(clock), backlog_(session, clock), renderer_(mode) {
   bells_.assign(kMostBellsAtOnce, '\a');
   int columns = 0, rows = 0;
   session_.size(columns, rows);

@@ -25,7 +25,8 @@ class TerminalDriver final : public ta::sim::SimDriver {
  public:
   using Ending = TerminalSession::Ending;
 
-  TerminalDriver(TerminalSession& session, ColorMode mode);
+  // `clock` measures the driver's waits.
+  TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock);
 
   // Whatever the terminal holds now goes into the PC; a sequence cut at the
   // end is taken as complete, since nothing more is on its way.
@@ -52,9 +53,6 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // signal that ends the program), for the caller to act on; none while it
   // may go on. From then on the driver neither reads nor writes.
   const Ending& ending() const { return ending_; }
-
-  // The time the driver's waits are measured in.
-  Clock& clock() { return clock_; }
 
  private:
   // Returns whether a key reached the PC.
@@ -86,7 +84,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   void endWith(const Ending& ending);
 
   TerminalSession& session_;
-  Clock clock_;
+  const Clock& clock_;
   Backlog backlog_;
   TerminalProbe probe_;
   ScreenRenderer renderer_;

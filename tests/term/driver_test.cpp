@@ -28,6 +28,16 @@ constexpr char kDeviceAnswer[] = "\x1b[?62;22c";
 constexpr char kKittyAnswers[] = "\x1b[?0u\x1b[?62;22c";
 constexpr char kKittyOn[] = "\x1b[>15u";
 
+// The monotonic clock, with time let on at once instead of waited for.
+class SkippingClock final : public Clock {
+ public:
+  int64_t nowMs() const override { return Clock::nowMs() + skippedMs_; }
+  void skip(int ms) { skippedMs_ += ms; }
+
+ private:
+  int64_t skippedMs_ = 0;
+};
+
 std::string listed(const std::vector<ta::sim::StoredKey>& keys) {
   return test::listed(keys.data(), keys.data() + keys.size());
 }
@@ -36,7 +46,7 @@ class DriverOnASocket : public ::testing::Test {
  protected:
   DriverOnASocket() : session_(terminal_.programSide()) {
     session_.begin();
-    driver_.emplace(session_, ColorMode::kAnsi16);
+    driver_.emplace(session_, ColorMode::kAnsi16, clock_);
     terminal_.written();  // the alternate screen
   }
 
@@ -49,6 +59,7 @@ class DriverOnASocket : public ::testing::Test {
 
   test::SocketTerminal terminal_;
   TerminalSession session_;
+  SkippingClock clock_;
   std::optional<TerminalDriver> driver_;
   SimulatedPc pc_;
   uint64_t step_ = 0;
@@ -128,7 +139,8 @@ TEST(KeysLeft, GoThroughTheKeyboardAsLiveKeysDo) {
     test::SocketTerminal terminal;
     TerminalSession session(terminal.programSide());
     session.begin();
-    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SkippingClock clock;
+    TerminalDriver driver(session, ColorMode::kAnsi16, clock);
     SimulatedPc pc;
     pc.functionKeys().arm(2);
     pc.functionKeys().arm(3);
@@ -177,11 +189,12 @@ TEST_F(DriverOnASocket, AnswersLateStillCountUntilTheyAreTooLate) {
     test::SocketTerminal terminal;
     TerminalSession session(terminal.programSide());
     session.begin();
-    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SkippingClock clock;
+    TerminalDriver driver(session, ColorMode::kAnsi16, clock);
     SimulatedPc pc;
     driver.askTerminal();
     terminal.written();
-    driver.clock().skip(c.lateMs);
+    clock.skip(c.lateMs);
     terminal.type(std::string("\t") + kKittyAnswers);
     driver.atStep(pc, 256);
     EXPECT_EQ(queued(pc), "9/15") << c.what;
@@ -222,7 +235,8 @@ TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) 
     test::SocketTerminal terminal;
     TerminalSession session(terminal.programSide());
     session.begin();
-    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SkippingClock clock;
+    TerminalDriver driver(session, ColorMode::kAnsi16, clock);
     SimulatedPc pc;
     driver.askTerminal();
     terminal.written();
@@ -270,14 +284,15 @@ TEST(SplitAnswers, AreTakenWholeWhileDue) {
     test::SocketTerminal terminal;
     TerminalSession session(terminal.programSide());
     session.begin();
-    TerminalDriver driver(session, ColorMode::kAnsi16);
+    SkippingClock clock;
+    TerminalDriver driver(session, ColorMode::kAnsi16, clock);
     SimulatedPc pc;
     driver.askTerminal();
     terminal.written();
-    driver.clock().skip(c.atMs);
+    clock.skip(c.atMs);
     terminal.type(c.first);
     driver.atStep(pc, 256);
-    driver.clock().skip(c.gapMs);
+    clock.skip(c.gapMs);
     driver.atStep(pc, 512);  // where a lone ESC's wait is over
     terminal.type(c.second);
     driver.atStep(pc, 768);
@@ -289,7 +304,7 @@ TEST(SplitAnswers, AreTakenWholeWhileDue) {
 TEST_F(DriverOnASocket, ALoneEscIsEscOnceTheWaitForTheRestIsOver) {
   typeAndStep("\x1b");
   EXPECT_EQ(queued(pc_), "");
-  driver_->clock().skip(50);
+  clock_.skip(50);
   step();
   EXPECT_EQ(queued(pc_), "27/1");
 }
@@ -300,7 +315,7 @@ TEST_F(DriverOnASocket, AnAltPadEntryWithoutReleasesEndsAfterAPause) {
   typeAndStep("\x1bO3v\x1bO3v");
   EXPECT_EQ(queued(pc_), "");
   EXPECT_TRUE(pc_.altEntryOpen());
-  driver_->clock().skip(1000);
+  clock_.skip(1000);
   step();
   EXPECT_EQ(queued(pc_), "66/0");
 }
@@ -313,7 +328,7 @@ TEST_F(DriverOnASocket, AnAltPadEntryWithReleasesWaitsForAlt) {
   typeAndStep(kDeviceAnswer);
   // Alt down, pad 6 and pad 5 down and up (with Num Lock).
   typeAndStep("\x1b[57443;3u\x1b[57405;131u\x1b[57405;131:3u\x1b[57404;131u\x1b[57404;131:3u");
-  driver_->clock().skip(60'000);
+  clock_.skip(60'000);
   step();
   EXPECT_EQ(queued(pc_), "");
   typeAndStep("\x1b[57443;129:3u");

@@ -8,19 +8,17 @@
 
 namespace ta::term {
 
-// A test can let time pass at once (skip) instead of waiting for it.
+// Whoever measures waits is given the clock to measure them by, so a test
+// can give one that lets time pass at once instead of waiting for it.
 class Clock {
  public:
-  int64_t nowMs() const {
+  virtual ~Clock() = default;
+  virtual int64_t nowMs() const {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + skippedMs_;
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   }
   int msSince(int64_t then) const { return static_cast<int>(nowMs() - then); }
-  void skip(int ms) { skippedMs_ += ms; }
-
- private:
-  int64_t skippedMs_ = 0;
 };
 
 }  // namespace ta::term
