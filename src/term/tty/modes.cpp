@@ -16,6 +16,17 @@ constexpr char kLeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 // How long the way out waits for a terminal that does not read.
 constexpr int kRestoreWaitMs = 500;
 
+// Input modes of the program's own, noted as on; a refusal is noted as the
+// failure of `call`.
+bool setInput(SessionState& state, const termios& modes, FailedCall call) {
+  if (tcsetattr(state.in, TCSANOW, &modes) != 0) {
+    state.failure.note(call, errno);
+    return false;
+  }
+  state.on.rawInput = 1;
+  return true;
+}
+
 void append(ModeBytes& out, const char* bytes, size_t length) {
   for (size_t i = 0; i < length && out.length < ModeBytes::kCapacity; ++i)
     out.bytes[out.length++] = bytes[i];
@@ -55,12 +66,7 @@ bool setRawInput(SessionState& state) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(state.in, TCSANOW, &raw) != 0) {
-    state.failure.note(FailedCall::kRawInput, errno);
-    return false;
-  }
-  state.on.rawInput = 1;
-  return true;
+  return setInput(state, raw, FailedCall::kRawInput);
 }
 
 bool setHandBackInput(SessionState& state) {
@@ -69,12 +75,7 @@ bool setHandBackInput(SessionState& state) {
   inject.c_lflag &= ~(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
   // Nor parity marks, which would cut the queue's room to a third.
   inject.c_iflag &= ~(IXON | IXOFF | IXANY | PARMRK);
-  if (tcsetattr(state.in, TCSANOW, &inject) != 0) {
-    state.failure.note(FailedCall::kHandBackInput, errno);
-    return false;
-  }
-  state.on.rawInput = 1;
-  return true;
+  return setInput(state, inject, FailedCall::kHandBackInput);
 }
 
 void restoreTerminal(SessionState& state) {
