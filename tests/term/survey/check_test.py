@@ -382,8 +382,8 @@ class Files(unittest.TestCase):
                     self.assertIn(chain.multiplexer, survey.MULTIPLEXERS)
                     self.assertTrue(name.startswith("%s-%s" % (chain.terminal,
                                                                chain.multiplexer)))
-                if chain.accepted is not None:
-                    self.assertIn(chain.accepted, list(survey.TERMINALS) + list(survey.CHAINS))
+                if chain.accepted_as is not None:
+                    self.assertIn(chain.accepted_as, list(survey.TERMINALS) + list(survey.CHAINS))
         self.assertEqual(survey.Tmux.passthrough(b"\x1b[?1036h"),
                          b"\x1bPtmux;\x1b\x1b[?1036h\x1b\\")
 

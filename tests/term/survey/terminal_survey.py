@@ -155,7 +155,7 @@ TERMINALS = {
 # typeahead must turn on, whether Num Lock is on, and the run whose
 # accepted differences hold (None: the chain's own).
 Chain = collections.namedtuple(
-    "Chain", "terminal multiplexer config resources passthrough reporting num_lock accepted",
+    "Chain", "terminal multiplexer config resources passthrough reporting num_lock accepted_as",
     defaults=[False, None])
 EXTENDED_KEYS = ("set -g extended-keys on",)
 META_SENDS_ESCAPE = ("XTerm*metaSendsEscape: true",)
@@ -180,7 +180,7 @@ CHAINS = {
     # back to the PC keyboard while it runs: what the keys send, and so
     # what is accepted, is what a default xterm's are.
     "xterm-vt220": Chain("xterm", None, (), ("XTerm*keyboardType: vt220",), b"", "xterm",
-                         accepted="xterm"),
+                         accepted_as="xterm"),
 }
 # Set last through the multiplexer: once the terminal's window has this
 # title, the terminal has taken what went before it.
@@ -1217,7 +1217,7 @@ def main():
     # Stopped from outside (a test's time-out): the clean-up still runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % (
-        getattr(CHAINS.get(options.terminal), "accepted", None) or options.terminal))
+        getattr(CHAINS.get(options.terminal), "accepted_as", None) or options.terminal))
     accepted = read_accepted(accepted_path)
     companions = read_reference(options.companions)
     reference = dict(read_reference(options.reference), **companions)
