@@ -54,7 +54,7 @@ int finish(const char* what) {
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
-  const char* shell = nullptr;
+  const char* shellFunction = nullptr;
   // In order: --help and --version answer at once; the first argument that
   // is wrong ends the program.
   for (int i = 1; i < argc; ++i) {
@@ -67,29 +67,29 @@ int main(int argc, char** argv) {
       printf("typeahead %s\n", TA_VERSION);
       return finish("the version");
     }
-    const bool takesValue = strcmp(option, "--shell") == 0 ||
-                            strcmp(option, "--hand-back-to") == 0 ||
-                            strcmp(option, "--line-editor") == 0;
-    if (!takesValue) {
+    const bool shell = strcmp(option, "--shell") == 0;
+    // The shell integration's own way in: the file for the command line,
+    // and the line editor that will take it.
+    const bool lineFile = strcmp(option, "--hand-back-to") == 0;
+    const bool lineEditor = strcmp(option, "--line-editor") == 0;
+    if (!shell && !lineFile && !lineEditor) {
       return option[0] == '-' ? usageError("unknown option '%s'", option)
                               : usageError("unexpected argument '%s'", option);
     }
     if (i + 1 == argc) return usageError("option '%s' needs an argument", option);
     const char* value = argv[++i];
-    if (strcmp(option, "--shell") == 0) {
-      if (ta::term::shellIntegration(value) == nullptr)
+    if (shell) {
+      shellFunction = ta::term::shellIntegration(value);
+      if (shellFunction == nullptr)
         return usageError("no shell integration for '%s' (bash and zsh have one)", value);
-      shell = value;
-    } else if (strcmp(option, "--hand-back-to") == 0) {
-      // The shell integration's own way in: the file for the command line,
-      // and the line editor that will take it.
+    } else if (lineFile) {
       options.handBack.lineFile = value;
     } else if (!ta::term::lineEditorNamed(value, options.handBack.editor)) {
       return usageError("no line editor '%s' (readline-emacs, readline-vi, zle)", value);
     }
   }
-  if (shell != nullptr) {
-    fputs(ta::term::shellIntegration(shell), stdout);
+  if (shellFunction != nullptr) {
+    fputs(shellFunction, stdout);
     return finish("the shell function");
   }
   if (!ta::term::TerminalSession::standardStreamsAreTerminal()) {
