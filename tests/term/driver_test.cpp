@@ -177,6 +177,17 @@ TEST_F(DriverOnASocket, TheAnswersChooseTheKeyReportingAndLookalikesAreNone) {
   EXPECT_EQ(queued(pc_), "224/83 0/59");
 }
 
+// A terminal known by nothing, once it has answered: the attribute list of
+// one that is known (mlterm's), typed or pasted after, turns nothing on.
+TEST_F(DriverOnASocket, AttributesTypedAfterALegacyTerminalAnsweredAreNone) {
+  driver_->askTerminal();
+  terminal_.written();
+  typeAndStep("\x1b[?6c");
+  typeAndStep("\x1b[?63;1;2;3;4;6;7;15;18;22;29c");
+  EXPECT_EQ(terminal_.written(), "");
+  EXPECT_EQ(queued(pc_), "");
+}
+
 TEST_F(DriverOnASocket, AnswersLateStillCountUntilTheyAreTooLate) {
   struct Case {
     const char* what;
@@ -216,8 +227,14 @@ TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) 
     const char* turnedOn;
     const char* stored;
   };
+  std::string longList = "\x1bP>|XTerm(379)\x1b\\\x1b[?64";
+  for (int feature = 1; feature <= 40; ++feature) longList += ";" + std::to_string(feature);
+  longList += "c";
   const Case cases[] = {
       {"Konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c", "", "13/28 224/132 0/130"},
+      // However long the list, the device attributes' answer is the last.
+      {"xterm with a list of 40 features", longList.c_str(), modesFor(KeyReporting::kXterm).on,
+       "13/224 224/132 240/74"},
       {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "\x1b[>4;2m\x1b[?1036s\x1b[?1036h",
        "13/224 224/132 240/74"},
       {"VTE", "\x1b[?65;1;9c", "", "13/224 0/132 0/130"},
