@@ -1,8 +1,11 @@
 // typeahead on a Linux terminal: the keyboard-buffer viewer running on the
 // simulated PC, fed by the user's own key presses.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/host_program.h"
 #include "term/handback/line_editing.h"
@@ -29,6 +32,27 @@ constexpr const char kHelp[] =
     "  eval \"$(typeahead --shell bash)\"    (or zsh, in ~/.bashrc or ~/.zshrc)\n"
     "the command line the keys make comes up at the next prompt instead.\n";
 
+// The shell integration's pipe for the command line, opened before the
+// terminal is taken. Never made, and never a regular file: a mistyped
+// --hand-back-to must not overwrite one. The open does not wait for a
+// reader of a FIFO that has none; the writes at the end do.
+int openLinePipe(const char* path) {
+  const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    fprintf(stderr, "typeahead: --hand-back-to %s: %s\n", path, strerror(errno));
+    return -1;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+    fprintf(stderr,
+            "typeahead: --hand-back-to takes the shell integration's pipe, not a file: %s\n", path);
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Output that did not reach its file is a failure, as in any tool.
 int finish(const char* what) {
   if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
@@ -40,11 +64,12 @@ int finish(const char* what) {
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
-  // The shell integration's own way in: the file for the command line, and
+  // The shell integration's own way in: the pipe for the command line, and
   // the line editor that will take it.
+  const char* linePath = nullptr;
   while (argc >= 3) {
     if (strcmp(argv[1], "--hand-back-to") == 0) {
-      options.handBack.lineFile = argv[2];
+      linePath = argv[2];
     } else if (strcmp(argv[1], "--line-editor") == 0) {
       if (!ta::term::lineEditorNamed(argv[2], options.handBack.editor)) {
         fprintf(stderr, "typeahead: no line editor %s (readline-emacs, readline-vi, zle)\n",
@@ -82,6 +107,11 @@ int main(int argc, char** argv) {
   if (!ta::term::TerminalSession::standardStreamsAreTerminal()) {
     fputs("typeahead: needs an interactive terminal\n", stderr);
     return 2;
+  }
+  if (linePath != nullptr) {
+    options.handBack.lineFd = openLinePipe(linePath);
+    if (options.handBack.lineFd < 0) return 2;
+    options.handBack.lineName = linePath;
   }
   return ta::term::runInTerminal(options);
 }

@@ -1,6 +1,7 @@
 #include "term/handback/delivery.h"
 
-#include <stdio.h>
+#include <errno.h>
+#include <unistd.h>
 
 namespace ta::term {
 
@@ -20,11 +21,18 @@ int listed(const std::string& why, const std::vector<ta::sim::StoredKey>& keys, 
   return 1;
 }
 
-bool saved(const char* path, const std::string& text) {
-  FILE* file = fopen(path, "w");
-  if (file == nullptr) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-  return fclose(file) == 0 && written;
+// All of the text into the pipe, then the pipe closed: the reader's end of
+// the line. A write that fails (or is refused by a full device) is no line.
+bool saved(int fd, const std::string& text) {
+  bool written = true;
+  for (size_t at = 0; written && at < text.size();) {
+    const ssize_t n = write(fd, text.data() + at, text.size() - at);
+    if (n > 0)
+      at += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      written = false;
+  }
+  return close(fd) == 0 && written;
 }
 
 // Where TIOCSTI is refused: the command line the keys from `from` make, for
@@ -34,9 +42,9 @@ int toCommandLine(const std::vector<ta::sim::StoredKey>& keys, size_t from,
   const std::vector<ta::sim::StoredKey> rest(keys.begin() + static_cast<std::ptrdiff_t>(from),
                                              keys.end());
   const EditedLine line = editLine(rest, options.editor);
-  if (!saved(options.lineFile, line.text))
+  if (!saved(options.lineFd, line.text))
     return listed(
-        "could not write the queued keys to " + std::string(options.lineFile) + "; they were", rest,
+        "could not write the queued keys to " + std::string(options.lineName) + "; they were", rest,
         0, report);
   if (line.keys == rest.size()) return 0;
   const ta::sim::StoredKey& stop = rest[line.keys];
@@ -71,7 +79,7 @@ int handBack(TerminalSession& session, const std::vector<ta::sim::StoredKey>& ke
       case TerminalSession::Inserted::kSignalled:
         return listed("a signal ended the program; these keys were not handed on", keys, i, report);
       case TerminalSession::Inserted::kRefused:
-        if (options.lineFile != nullptr) return toCommandLine(keys, i, options, report);
+        if (options.lineFd >= 0) return toCommandLine(keys, i, options, report);
         return listed(
             "could not hand the queued keys back to the terminal (the system refuses TIOCSTI); "
             "they were",

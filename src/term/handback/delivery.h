@@ -14,9 +14,10 @@
 namespace ta::term {
 
 struct HandBackOptions {
-  // The shell integration's file for the command line (a path, /dev/fd/N
-  // for a pipe), or nullptr for none.
-  const char* lineFile = nullptr;
+  // The shell integration's pipe for the command line, open for writing,
+  // and the name it was given by; -1 for none.
+  int lineFd = -1;
+  const char* lineName = "";
   LineEditor editor = LineEditor::kReadlineEmacs;
 };
 

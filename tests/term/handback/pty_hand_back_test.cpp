@@ -161,6 +161,15 @@ Listing listingIn(const std::string& err) {
   return {err.substr(0, end), err.substr(end + 1, err.size() - end - 2)};
 }
 
+// `command` with the shell integration's pipe on its descriptor 3 and the
+// terminal as its output, as the integration runs the program: what comes
+// through the pipe goes to "keys", its stderr to "err", its status to
+// "status".
+std::string withLinePipe(const std::string& command, const Scratch& scratch) {
+  return "{ { " + command + " 2>" + scratch.path("err") + "; echo status=$? >" +
+         scratch.path("status") + "; } 3>&1 1>&4 4>&- | cat >" + scratch.path("keys") + "; } 4>&1";
+}
+
 // TIOCSTI puts in what the terminal's input queue takes and says yes to the
 // rest too, which the kernel drops: the hand-back stops where the queue is
 // full and lists the rest, status 1, so the reader gets the first 4095
@@ -175,15 +184,16 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
       SCOPED_TRACE(::testing::Message() << (refused ? "refused" : "TIOCSTI") << ", run " << run);
       Scratch scratch;
       PtyTerminal term({80, 25, false});
-      const std::string program = refused ? std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
-                                                " --line-editor readline-emacs --hand-back-to " +
-                                                scratch.path("keys")
-                                          : std::string(TA_TYPEAHEAD_BINARY);
-      ASSERT_TRUE(term.startShell(
-          "sh -c 'echo $$ >" + scratch.path("pid") + "; exec " + program + "' 2>" +
-          scratch.path("err") + "; echo status=$? >" + scratch.path("status") +
-          (refused ? std::string()
-                   : std::string("; ") + TA_INPUT_RECORDER + " " + scratch.path("read"))));
+      const std::string program =
+          "sh -c 'echo $$ >" + scratch.path("pid") + "; exec " +
+          (refused ? std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
+                         " --line-editor readline-emacs --hand-back-to /dev/fd/3'"
+                   : std::string(TA_TYPEAHEAD_BINARY) + "'");
+      ASSERT_TRUE(term.startShell(refused
+                                      ? withLinePipe(program, scratch)
+                                      : program + " 2>" + scratch.path("err") +
+                                            "; echo status=$? >" + scratch.path("status") + "; " +
+                                            TA_INPUT_RECORDER + " " + scratch.path("read")));
       ASSERT_TRUE(term.waitForReady()) << term.screenText();
       const pid_t pid = std::stoi(fileText(scratch.path("pid")));
       kill(pid, SIGSTOP);
@@ -436,12 +446,12 @@ TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
     PtyTerminal term({80, 25, false});
-    const std::string options = c.editor ? std::string(" --line-editor ") + c.editor +
-                                               " --hand-back-to " + scratch.path("keys")
-                                         : std::string();
-    ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + options +
-                                " 2>" + scratch.path("err") + "; echo status=$? >" +
-                                scratch.path("status")));
+    const std::string program = std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY;
+    ASSERT_TRUE(term.startShell(c.editor ? withLinePipe(program + " --line-editor " + c.editor +
+                                                            " --hand-back-to /dev/fd/3",
+                                                        scratch)
+                                         : program + " 2>" + scratch.path("err") +
+                                               "; echo status=$? >" + scratch.path("status")));
     ASSERT_TRUE(term.waitForReady()) << term.screenText();
     term.type(c.typed);
     ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
@@ -461,9 +471,9 @@ TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
 TEST(HandBackRefused, AllKeysWithTextAreAllHandedBack) {
   Scratch scratch;
   PtyTerminal term({80, 25, false});
-  ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
-                              " --hand-back-to " + scratch.path("keys") + " 2>" +
-                              scratch.path("err") + "; echo status=$? >" + scratch.path("status")));
+  ASSERT_TRUE(term.startShell(withLinePipe(
+      std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + " --hand-back-to /dev/fd/3",
+      scratch)));
   ASSERT_TRUE(term.waitForReady()) << term.screenText();
   typeAndWait(term, "echo \xc3\xa9t\xc3\xa9", 8);  // é is in code page 437
   term.type("\x1bOQ");
@@ -471,6 +481,52 @@ TEST(HandBackRefused, AllKeysWithTextAreAllHandedBack) {
   EXPECT_EQ(fileText(scratch.path("keys")), "echo \xc3\xa9t\xc3\xa9");
   EXPECT_EQ(fileText(scratch.path("status")), "status=0\n");
   EXPECT_EQ(fileText(scratch.path("err")), "");
+}
+
+// The integration's pipe is the only place the command line goes: a
+// regular file, or one that is not there, is a usage error before the
+// terminal is taken, and is left as it was; a pipe whose writes fail (a
+// full device in its place) is no command line, and the keys are listed.
+TEST(HandBackRefused, TheCommandLineGoesOnlyIntoThePipe) {
+  struct Case {
+    const char* what;
+    const char* existing;  // what the named file holds first, or nullptr for none
+    const char* named;     // the file named, or nullptr for the scratch's "named"
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a regular file", "precious", nullptr, 2,
+       "typeahead: --hand-back-to takes the shell integration's pipe, not a file: "},
+      {"no such file", nullptr, nullptr, 2, "typeahead: --hand-back-to "},
+      {"a full device", nullptr, "/dev/full", 1,
+       "typeahead: could not write the queued keys to /dev/full; they were:\nhi\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    if (c.existing) std::ofstream(scratch.path("named")) << c.existing;
+    const std::string named = c.named ? c.named : scratch.path("named");
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
+                                " --hand-back-to " + named + " 2>" + scratch.path("err") +
+                                "; echo status=$? >" + scratch.path("status")));
+    if (c.status == 1) {
+      ASSERT_TRUE(term.waitForReady()) << term.screenText();
+      term.type("hi\x1bOQ");
+    }
+    ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+    EXPECT_EQ(fileText(scratch.path("status")), "status=" + std::to_string(c.status) + "\n");
+    EXPECT_EQ(fileText(scratch.path("err")).rfind(c.err, 0), 0u) << fileText(scratch.path("err"));
+    if (c.status == 2) {
+      EXPECT_EQ(term.output().find("\x1b[?1049h"), std::string::npos) << "the terminal taken";
+    }
+    if (c.existing) {
+      EXPECT_EQ(fileText(scratch.path("named")), c.existing);
+    } else if (!c.named) {
+      EXPECT_NE(access(scratch.path("named").c_str(), F_OK), 0) << "a file made";
+    }
+  }
 }
 
 }  // namespace
