@@ -311,7 +311,7 @@ kill-9)
   modes_are() { [ "$(T display -p -t ta '#{alternate_on} #{cursor_flag}')" = "$1" ]; }
   wait_shows Killed
   modes_are "1 0" && keypad_is 1 || fail "the program's modes gone by themselves"
-  T send-keys -t ta "stty sane; printf '\\e>\\e[>4m\\e[?2026l\\e[0m\\e[?25h\\e[?1049l'" Enter
+  T send-keys -t ta "stty sane; printf '\\e>\\e[>4m\\e[?2026l\\e[?2004l\\e[0m\\e[?25h\\e[?1049l'" Enter
   eventually "the normal screen and the cursor back" modes_are "0 1"
   T send-keys -t ta "stty -a >$WORK/stty" Enter
   eventually "the modes restored" restored_modes
