@@ -56,7 +56,9 @@ KeybOutcome keybMade(KeybState& state, MakeCode make, bool grey, uint8_t modifie
                      const TypedCharacter& typed) {
   const LayoutKey* row =
       grey || typed.kind != Kind::kNone || !state.layout ? nullptr : state.layout->key(make);
-  const bool ownCharacter = typed.kind != Kind::kNone && !grey && isLayoutKey(make);
+  // The space bar too: the accent the keyboard composed with it.
+  const bool ownCharacter =
+      typed.kind != Kind::kNone && !grey && (isLayoutKey(make) || make == M::Space);
   if (!row && !ownCharacter) {
     KeybOutcome out;
     // A dead key's accent before a key of no layout: alone before a space.
