@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "app/host_program.h"
-#include "term/line_editing.h"
-#include "term/shell_integration.h"
-#include "term/terminal_session.h"
+#include "term/handback/line_editing.h"
+#include "term/handback/shell_integration.h"
+#include "term/tty/session.h"
 
 namespace {
 

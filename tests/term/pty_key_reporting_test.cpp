@@ -238,7 +238,7 @@ TEST(KittyReleases, ShiftAloneStoresNothingAndAltEntryEndsWithAltUp) {
 }
 
 // Without releases, an Alt + pad entry ends at the next key that is not
-// one (or after a pause: terminal_driver_test); the grey Alt-Home, which
+// one (or after a pause: driver_test); the grey Alt-Home, which
 // xterm sends the same as the pad's, stays Alt-Home.
 TEST(AltEntryWithoutReleases, EndsAtTheNextOtherKey) {
   PtyTerminal term(kXterm.options);
