@@ -19,6 +19,7 @@ struct TypedCharacter {
   uint8_t accent = 0;
 
   static constexpr TypedCharacter deadKey() { return TypedCharacter{Kind::kDeadKey, 0, 0}; }
+  friend constexpr bool operator==(const TypedCharacter&, const TypedCharacter&) = default;
 };
 
 TypedCharacter typedFromUnicode(uint32_t codePoint);
