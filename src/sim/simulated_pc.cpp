@@ -115,10 +115,10 @@ void SimulatedPc::matchHeld(const HeldReport& held) {
     sendBreak(M::Ctrl, true);
   }
   if ((wanted & kAlt) && !(down & kAlt)) sendMake(M::Alt, false);
-  if (!(wanted & kAlt) && (down & kAlt)) {
-    sendBreak(M::Alt, false);
-    sendBreak(M::Alt, true);
-  }
+  // The right Alt stays: where a layout makes it AltGr, a keyboard reporting
+  // releases counts it among no modifiers (kitty), and its own release is
+  // the news.
+  if (!(wanted & kAlt) && (down & kAlt)) sendBreak(M::Alt, false);
   const auto lock = [&](LockReport report, uint8_t lockOn, MakeCode key) {
     if (report == LockReport::kUnknown || (report == LockReport::kOn) == ((flags & lockOn) != 0))
       return;

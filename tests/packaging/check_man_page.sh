@@ -55,6 +55,8 @@ done
 # accepted: status 0 without a terminal.
 while read -r name args; do
   [ -n "$args" ] || continue
+  # An option in brackets goes with a run, which needs a terminal.
+  [[ $args == "["* ]] && continue
   alternatives=${args##* }
   if [[ $alternatives == *"|"* ]]; then
     fixed=${args% *}

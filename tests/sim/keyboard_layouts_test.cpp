@@ -138,6 +138,16 @@ TEST(KeybRule, StoresTheCharacterTheKeyboardTypedWithTheLettersScanCode) {
   }
 }
 
+// kitty reports AltGr as a key of its own, the right Alt, and counts it
+// among no modifiers: the keys after it are at the AltGr level all the same.
+TEST(KeybRule, AltGrHeldWhereTheReportCountsNoAlt) {
+  SimulatedPc pc;
+  pc.keyDown(M::Alt, true, sim::HeldReport{});
+  pc.keyDown(M::Q, false, sim::HeldReport{}, typed('@'));
+  pc.keyDown(M::E, false, sim::HeldReport{}, typed(0x20AC));
+  EXPECT_EQ(queued(pc), "64/16 0/18");
+}
+
 // A terminal sends whole presses: KEYB's table has the key first.
 TEST(KeybRule, TakesWholePressesThroughTheLayout) {
   const struct {

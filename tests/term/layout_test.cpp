@@ -46,6 +46,7 @@ TEST(Layout, CharactersAreStoredWithTheKeyThatTypesThemThere) {
       {"German @: AltGr-Q", "de", "@", "64/16"},
       {"German ²: AltGr-2", "de", "\xC2\xB2", "253/3"},
       {"German <: the 102nd key", "de", "<", "60/86"},
+      {"German |: AltGr on the 102nd key (KEYB has it on 1 too)", "de", "|", "124/86"},
       {"German § as code page 437 has it", "de", "\xC2\xA7", "21/4"},
       {"German é: the dead acute, then e", "de", "\xC3\xA9", "130/18"},
       {"German ^ alone: the dead circumflex, then a space", "de", "^", "94/57"},

@@ -26,7 +26,7 @@ kept are then made again in full screen with the keyboard locked (the
 page's Full screen button), where each must store what the BIOS stores.
 
 With --layout the X keyboard is that country's (setxkbmap) and the
-reference DOSBox's KEYB for it (tests/dos/dosbox_reference_LAYOUT.txt),
+reference DOSBox's KEYB for it (tests/term/survey/dosbox_reference_LAYOUT.txt),
 the accepted differences in accepted_BROWSER_LAYOUT.txt. A press whose key
 the browser's layout makes a dead key where KEYB's has none is ended with a
 space, as a person would.

@@ -11,7 +11,7 @@ LAYOUTS = {'de': 'de', 'fr': 'fr', 'uk': 'gb', 'es': 'es'}
 
 
 def layout_reference(layout):
-    return os.path.join(HERE, '..', 'dos', f'dosbox_reference_{layout}.txt')
+    return os.path.join(HERE, '..', 'term', 'survey', f'dosbox_reference_{layout}.txt')
 
 
 def data_lines(path):

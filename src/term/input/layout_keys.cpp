@@ -12,11 +12,14 @@ using ta::sim::LayoutLevel;
 constexpr uint8_t kLevelModifiers[] = {0, ta::sim::kShift, ta::sim::kAltGr};
 
 // The first key, by level (plain before Shift before AltGr), whose column
-// at that level is `character` and dead or not as asked.
+// at that level is `character` and dead or not as asked. The extra key of
+// 102-key boards, the tables' last row, comes first: what it types (the
+// German |, on AltGr-1 too in KEYB's layout) is typed there on the
+// keyboards that have it.
 PcKey find(const ta::sim::KeyboardLayout& layout, uint8_t character, bool dead) {
   for (int level = ta::sim::kPlainLevel; level <= ta::sim::kAltGrLevel; ++level)
-    for (int i = 0; i < layout.keyCount; ++i) {
-      const ta::sim::LayoutKey& key = layout.keys[i];
+    for (int n = 0; n < layout.keyCount; ++n) {
+      const ta::sim::LayoutKey& key = layout.keys[(n + layout.keyCount - 1) % layout.keyCount];
       if (key.characters[level] == character && key.deadAt(static_cast<LayoutLevel>(level)) == dead)
         return PcKey{key.make, kLevelModifiers[level]};
     }

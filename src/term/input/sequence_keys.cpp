@@ -241,15 +241,18 @@ class Meaning {
                  : InputEvent::down(key.makeCode, modifiers, key.grey, locks, typed));
   }
 
-  // The character a kitty key typed: its code is the unshifted one, its
-  // shifted one comes with Shift, and Caps Lock shifts the letters (or
-  // unshifts them with Shift), a-z and the accented ones of Latin-1.
+  // The character a kitty key typed: its code is the unshifted one, with
+  // Shift its shifted code, but where the code is a capital already (a
+  // letter composed with a dead key, whose shifted code is the bare
+  // letter's). Caps Lock makes capitals of the letters, a-z and the
+  // accented ones of Latin-1, and with Shift leaves them small.
   uint32_t kittyTyped(uint32_t code, uint8_t modifiers, uint8_t locks) const {
-    const bool letter =
+    const bool small =
         (code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7);
-    const bool shifted = ((modifiers & kShift) != 0) != (letter && (locks & kCapsLockReportedOn));
-    if (!shifted) return code;
-    if (letter) return code - 0x20;
+    const bool capsLock = (locks & kCapsLockReportedOn) != 0;
+    if (!(modifiers & kShift)) return capsLock && small ? code - 0x20 : code;
+    const bool capital = (code >= 0xC0 && code <= 0xDE && code != 0xD7) || code >= 0x100;
+    if ((capsLock && small) || capital) return code;
     return t_.present[0][1] ? t_.values[0][1] : code;
   }
 

@@ -133,6 +133,37 @@ class Judging(unittest.TestCase):
                 self.assertEqual(survey.look_alike(press, RESULTS, REFERENCE), why)
 
 
+class OtherLayouts(unittest.TestCase):
+    """On another country's keyboard a terminal may name characters KEYB's
+    layout has not there: acceptable only there, and only when they differ."""
+
+    REFERENCE = {"108+10": (2, "G", ((0x7C, 0x02),)), "108+24": (16, "G", ((0x40, 0x10),)),
+                 "21,54": (46, "-", ((0x87, 0x2E),))}
+    RESULTS = {"108+10": (((0x00, 0x78),), b"\x1b[57453u\x1b[185::49u\x1b[185::49;1:3u"),
+               "108+24": ((), b"\x1b[57453u\x1b[64::113u"),
+               "21,54": (((0x27, 0x2E), (0x63, 0x2E)), "\u0107".encode())}
+
+    def test_characters_the_x_layout_types(self):
+        cases = [("108+10", True, "the X layout types U+00B9"), ("108+10", False, None),
+                 ("108+24", True, None), ("21,54", True, "the X layout types U+0107")]
+        for press, layout, why in cases:
+            with self.subTest(press=press, layout=layout):
+                self.assertEqual(survey.look_alike(press, self.RESULTS, self.REFERENCE, layout),
+                                 why)
+
+    def test_every_layouts_accepted_entries_are_in_its_reference(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        for layout in survey.LAYOUTS:
+            reference = survey.read_reference(
+                os.path.join(here, "dosbox_reference_%s.txt" % layout))
+            for presses in ("subset_%s.txt" % layout, ) + tuple(
+                    "accepted_%s_%s.txt" % (t, layout) for t in ("xterm", "kitty")):
+                path = os.path.join(here, presses)
+                listed = survey.read_accepted(path) if presses.startswith("accepted") else \
+                    list(survey.data_lines(path))
+                self.assertEqual([p for p in listed if p not in reference], [], presses)
+
+
 class Companions(unittest.TestCase):
     """A press DOSBox keeps (Alt-Enter) is surveyed to be looked like, never
     judged itself."""
@@ -258,6 +289,10 @@ class FakeSession:
             self.lose -= 1
             return
         self.queue.append(self.SLOTS[key])
+
+    @staticmethod
+    def dead_in_x(press):
+        return False
 
     def state(self, offset=0):
         slots = {1054 + 2 * i: slot for i, slot in enumerate(self.queue)}
