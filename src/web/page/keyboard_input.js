@@ -45,12 +45,14 @@ export class KeyboardInput {
     this.field.addEventListener('compositionend', () => { this.field.value = ''; });
     this.field.addEventListener('input', (e) => { if (!e.isComposing) this.field.value = ''; });
     // A click anywhere but on a button, or the window coming back, gives the
-    // keys to the field again.
+    // keys to the field again, while the program runs (once it has ended,
+    // the end panel's buttons have the focus).
     document.addEventListener('click', (e) => {
-      if (!e.target.closest('button')) this.takeFocus();
+      if (!e.target.closest('button') && !this.handlers.whileEnded()) this.takeFocus();
     });
     window.addEventListener('focus', () => {
-      if (document.activeElement === document.body) this.takeFocus();
+      if (document.activeElement === document.body && !this.handlers.whileEnded())
+        this.takeFocus();
     });
     this.takeFocus();
     window.addEventListener('keydown', (e) => this.keyDown(e), true);

@@ -134,22 +134,28 @@ class Judging(unittest.TestCase):
 
 
 class OtherLayouts(unittest.TestCase):
-    """On another country's keyboard a terminal may name characters KEYB's
-    layout has not there: acceptable only there, and only when they differ."""
+    """A terminal may name characters the PC's layout has not there: no
+    program could store those as the PC does, but with Ctrl or Alt, which
+    make control codes and the BIOS's keystrokes of any key."""
 
     REFERENCE = {"108+10": (2, "G", ((0x7C, 0x02),)), "108+24": (16, "G", ((0x40, 0x10),)),
-                 "21,54": (46, "-", ((0x87, 0x2E),))}
+                 "21,54": (46, "-", ((0x87, 0x2E),)), "ctrl+24": (16, "C", ((0x11, 0x10),)),
+                 "108+11,24": (16, "-", ((0x7E, 0x10), (0x61, 0x1E))),
+                 "24": (16, "-", ((0x71, 0x10),))}
     RESULTS = {"108+10": (((0x00, 0x78),), b"\x1b[57453u\x1b[185::49u\x1b[185::49;1:3u"),
                "108+24": ((), b"\x1b[57453u\x1b[64::113u"),
-               "21,54": (((0x27, 0x2E), (0x63, 0x2E)), "\u0107".encode())}
+               "21,54": (((0x27, 0x2E), (0x63, 0x2E)), "\u0107".encode()),
+               "ctrl+24": (((0x01, 0x1E),), b"\x1b[97;5u"),
+               "108+11,24": (((0x7E, 0x03), (0x61, 0x1E)), b"~a"),
+               "24": (((0x71, 0x1E),), b"q")}
 
     def test_characters_the_x_layout_types(self):
-        cases = [("108+10", True, "the X layout types U+00B9"), ("108+10", False, None),
-                 ("108+24", True, None), ("21,54", True, "the X layout types U+0107")]
-        for press, layout, why in cases:
-            with self.subTest(press=press, layout=layout):
-                self.assertEqual(survey.look_alike(press, self.RESULTS, self.REFERENCE, layout),
-                                 why)
+        cases = [("108+10", "the X layout types U+00B9"), ("108+24", None),
+                 ("21,54", "the X layout types U+0107"), ("ctrl+24", None),
+                 ("108+11,24", "a dead key on one layout only"), ("24", None)]
+        for press, why in cases:
+            with self.subTest(press=press):
+                self.assertEqual(survey.look_alike(press, self.RESULTS, self.REFERENCE), why)
 
     def test_every_layouts_accepted_entries_are_in_its_reference(self):
         here = os.path.dirname(os.path.abspath(__file__))

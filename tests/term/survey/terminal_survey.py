@@ -982,16 +982,15 @@ def stored_characters(slots):
     return tuple(glyphs.get(c) or bytes([c]).decode("cp437") for c, _ in slots if c >= 0x14)
 
 
-def look_alike(press, results, reference, layout=False):
+def look_alike(press, results, reference):
     """Why no program could store this press as the PC does, or None. Either
     the terminal sent nothing for it (or only its modifiers, as when they are
     pressed alone), or it sent the same bytes as another press that the PC
     stores differently, and typeahead stores for them what the PC stores for
     that other press: had it picked neither, a program could have done
     better for one of them. A character typed as itself is such a press,
-    surveyed or not. On another country's keyboard, too, the terminal may
-    name characters other than KEYB's for the press: its X layout types
-    other characters there, or composes a dead key otherwise."""
+    surveyed or not, and so is a key whose characters the X layout has
+    otherwise than the PC's (KEYB's) layout."""
     stored, sent = results[press]
     if not sent:
         return "nothing sent"
@@ -1005,15 +1004,21 @@ def look_alike(press, results, reference, layout=False):
         if other != press and other_sent == sent and reference[other][2] == stored != \
                 reference[press][2]:
             return "as " + other
+    # The characters the terminal named, where neither Ctrl nor Alt makes a
+    # control code or the BIOS's own keystroke of the key: another than the
+    # PC's layout types there (X's us layout puts < and > on the 102nd key,
+    # where a US PC stores \ and |; X's de layout ¹ on AltGr-1, where KEYB
+    # gr's has |), or composes a dead key otherwise; or a dead key of one
+    # layout that the other types at once: the same characters, the accent
+    # with another key's scan code (KEYB's with the key after its dead key,
+    # the survey's space after X's).
     named = characters_named(sent)
-    if layout and named and named != stored_characters(reference[press][2]):
+    if not named or any(m in press for m in ("ctrl+", "alt+")):
+        return None
+    if named != stored_characters(reference[press][2]):
         return "the X layout types %s" % " ".join("U+%04X" % ord(c) for c in named)
-    # A dead key of one layout that the other types at once: the same
-    # characters, the accent with another key's scan code (KEYB's with the
-    # key after its dead key, the survey's space after X's).
     ended_by_space = re.search(rb"(\x1b\[32[:;u]|::32[;u]| )", sent)
-    if layout and named and named == stored_characters(reference[press][2]) == \
-            stored_characters(stored) and ("," in press or ended_by_space):
+    if named == stored_characters(stored) and ("," in press or ended_by_space):
         return "a dead key on one layout only"
     return None
 
@@ -1022,7 +1027,7 @@ Judgement = collections.namedtuple(
     "Judgement", "press expected stored result sent note failure look_alike")
 
 
-def judge(reference, results, commands, accepted, companions=(), layout=False):
+def judge(reference, results, commands, accepted, companions=()):
     """Each press's result against the reference and the accepted entries:
     a Judgement whose failure says why it fails, or is None. The companions
     are only there to be looked like."""
@@ -1032,7 +1037,7 @@ def judge(reference, results, commands, accepted, companions=(), layout=False):
             continue
         expected = reference[press][2]
         result = verdict(expected, slots)
-        why = look_alike(press, results, reference, layout)
+        why = look_alike(press, results, reference)
         note, failure = "", None
         entry = accepted.get(press)
         if press in commands:
@@ -1064,8 +1069,7 @@ def taken_presses(accepted):
 
 def check(terminal, reference, results, commands, accepted, options, companions=()):
     """Prints the table and the summary; returns the failures."""
-    judgements = judge(reference, results, commands, accepted, companions,
-                       bool(getattr(options, "layout", None)))
+    judgements = judge(reference, results, commands, accepted, companions)
     asked = set(data_lines(options.only)) if options.only else set(reference)
     taken = [press for press in taken_presses(accepted) if press in asked]
     counts = collections.Counter(j.result for j in judgements)
