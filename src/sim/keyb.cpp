@@ -92,7 +92,7 @@ KeybOutcome keybMade(KeybState& state, MakeCode make, bool grey, uint8_t modifie
     if (row) state.pendingAccent = character;
     return nothing();
   }
-  if (character == 0 && !ownCharacter) {
+  if (character == 0) {
     KeybOutcome out;
     if (accent != 0) add(out, accent, codeOf(make));
     state.pendingAccent = 0;
