@@ -222,17 +222,6 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
     }
 }
 
-timespec now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t;
-}
-
-double secondsSince(const timespec& then) {
-  const timespec t = now();
-  return static_cast<double>(t.tv_sec - then.tv_sec) + (t.tv_nsec - then.tv_nsec) / 1e9;
-}
-
 // The bytes of the input recorder's hex.
 std::string unhex(const std::string& hexBytes) {
   std::string bytes;
@@ -264,13 +253,16 @@ TEST(HandBackRace, EveryKeyGoesOnInOrderOrIsListed) {
       return term.screenText().find("Executing Keyboard Buffer...") != std::string::npos &&
              term.unreadInput() == 0;
     })) << term.screenText();
-    const int from = run * 300;
-    const timespec start = now();
-    while (term.unreadInput() <= from) ASSERT_LT(secondsSince(start), 10.0) << "no hand-back";
+    // (On a machine so loaded that the program has ended and the next
+    // reader read it all before this looks, there is no race to run.)
     const std::string reading(kReading);
-    const int lines = term.typeUntil(line, [&] {
+    const auto nextReaderReads = [&] {
       return term.output().find(reading.substr(0, reading.find('\r'))) != std::string::npos;
-    });
+    };
+    const int from = run * 300;
+    ASSERT_GE(term.typeUntil("", [&] { return term.unreadInput() > from || nextReaderReads(); }), 0)
+        << "no hand-back";
+    const int lines = term.typeUntil(line, nextReaderReads);
     ASSERT_GE(lines, 0) << term.screenText();
     term.type(kEnd);
     ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
