@@ -28,6 +28,10 @@ constexpr int kPasteEndWaitMs = 5000;
 // A paste whose end has not come yet.
 constexpr size_t kOpen = SIZE_MAX;
 
+bool pasteOpen(const KeysToHandBack& left) {
+  return !left.pastes.empty() && left.pastes.back().end == kOpen;
+}
+
 }  // namespace
 
 TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock)
@@ -95,8 +99,7 @@ KeysToHandBack TerminalDriver::takeKeysToHandBack(ta::sim::SimulatedPc& pc) {
   readRestForHandBack(pc, left);
   // A paste cut off (by the end of the reads, or of the run) ends with what
   // came of it.
-  if (!left.pastes.empty() && left.pastes.back().end == kOpen)
-    left.pastes.back().end = left.keys.size();
+  if (pasteOpen(left)) left.pastes.back().end = left.keys.size();
   if (ending_) return left;
   // Alt still held after digits of the pad, or an entry no key ended: the
   // number goes in as Alt going up puts it.
@@ -129,8 +132,7 @@ void TerminalDriver::readRestForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBac
     if (session_.signalsPending()) handleSignals();
     if (ending_) return;
     if (!session_.inputPending()) {
-      const bool open = !left.pastes.empty() && left.pastes.back().end == kOpen;
-      const int quietMs = open ? kPasteEndWaitMs : pastesMarked() ? 0 : kPasteGapMs;
+      const int quietMs = pasteOpen(left) ? kPasteEndWaitMs : pastesMarked() ? 0 : kPasteGapMs;
       if (quietMs == 0) break;
       const TerminalSession::Wake wake = session_.wait(quietMs);
       if (wake == TerminalSession::Wake::kTimeout) break;
@@ -165,7 +167,7 @@ void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBack& l
 }
 
 void TerminalDriver::markPaste(bool start, KeysToHandBack& left) {
-  const bool open = !left.pastes.empty() && left.pastes.back().end == kOpen;
+  const bool open = pasteOpen(left);
   if (start && !open) left.pastes.push_back({left.keys.size(), kOpen});
   if (!start && open) {
     left.pastes.back().end = left.keys.size();
