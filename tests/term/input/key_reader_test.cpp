@@ -343,12 +343,15 @@ TEST(KeyReader, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
 }
 
 TEST(KeyReader, TerminalAnswersAreNotKeys) {
+  std::string manyFeatures = "\x1b[?64";
+  for (int feature = 1; feature <= 40; ++feature) manyFeatures += ";" + std::to_string(feature);
   checkAll({
       {"kitty flags", "\x1b[?1u", "kitty"},
       {"device attributes", "\x1b[?62;22c", "answer"},
       {"device attributes with a dozen features, as xterm answers",
        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "answer"},
       {"mlterm's device attributes, a long list", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "answer"},
+      {"device attributes longer than any key's sequence", manyFeatures + "c", "answer"},
       {"secondary attributes", "\x1b[>41;354;0c", ""},
       {"mode report", "\x1b[?2026;2$y", ""},
       {"answers among keys", "a\x1b[?0u\x1b[?1;2cb", "97/30 kitty answer 98/48"},
@@ -556,11 +559,28 @@ TEST(KeyReader, KittyEventTypesAreMakesAndBreaks) {
   };
   const uint8_t capsOn = kCapsLockReported | kCapsLockReportedOn | kNumLockReported;
   const uint8_t noLocks = kCapsLockReported | kNumLockReported;
+  const auto typed = [](uint32_t c) { return ta::sim::typedFromUnicode(c); };
   const EventCase cases[] = {
-      {"a press", "\x1b[97u", {InputEvent::down(M::A, 0, false, noLocks)}},
-      {"a repeat", "\x1b[97;1:2u", {InputEvent::down(M::A, 0, false, noLocks)}},
+      {"a press", "\x1b[97u", {InputEvent::down(M::A, 0, false, noLocks, typed('a'))}},
+      {"a repeat", "\x1b[97;1:2u", {InputEvent::down(M::A, 0, false, noLocks, typed('a'))}},
       {"a release", "\x1b[97;1:3u", {InputEvent::up(M::A, 0, false, noLocks)}},
-      {"with Caps Lock on", "\x1b[97;65u", {InputEvent::down(M::A, 0, false, capsOn)}},
+      {"with Caps Lock on", "\x1b[97;65u", {InputEvent::down(M::A, 0, false, capsOn, typed('A'))}},
+      {"Shift with Caps Lock on",
+       "\x1b[97:65;66u",
+       {InputEvent::down(M::A, kShift, false, capsOn, typed('a'))}},
+      {"Shift-1: the shifted key",
+       "\x1b[49:33;2u",
+       {InputEvent::down(M::Digit1, kShift, false, noLocks, typed('!'))}},
+      {"Alt-a: the BIOS's", "\x1b[97;3u", {InputEvent::down(M::A, ta::sim::kAlt, false, noLocks)}},
+      {"German z, on the US y: the layout's character, the US key",
+       "\x1b[122::121u",
+       {InputEvent::down(M::Y, 0, false, noLocks, typed('z'))}},
+      {"German AltGr-q: the @, the US key",
+       "\x1b[64::113u",
+       {InputEvent::down(M::Q, 0, false, noLocks, typed('@'))}},
+      {"German \xC3\xA4, on the US '",
+       "\x1b[228::39u",
+       {InputEvent::down(M::Apostrophe, 0, false, noLocks, typed(0xE4))}},
       {"left Shift alone",
        "\x1b[57441;2u\x1b[57441;1:3u",
        {InputEvent::down(M::LeftShift, kShift, false, noLocks),
