@@ -94,6 +94,13 @@ bool takeCtrlBreakNotice() {
   return seen;
 }
 
+bool ctrlBreakWaiting() {
+  return taCtrlBreakPending != 0;
+}
+bool ctrlBreakNoticeWaiting() {
+  return taCtrlBreakNotice != 0;
+}
+
 }  // namespace ta::dos
 
 // Runs with interrupts off on the private stack, for the INT 9 hook and for

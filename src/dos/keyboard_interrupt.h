@@ -20,5 +20,9 @@ void restoreKeyboardHooks();
 // turns interrupts off around the second.
 bool takeCtrlBreak();
 bool takeCtrlBreakNotice();
+// The two flags as they stand, cleared by nothing: the look before a wait,
+// with interrupts off.
+bool ctrlBreakWaiting();
+bool ctrlBreakNoticeWaiting();
 
 }  // namespace ta::dos
