@@ -11,14 +11,18 @@ between two slices of its time (SLICE), each ended by a time breakpoint:
 `writemem`, then the next slice. COM1 goes to a file.
 
 Every wait is for a fact with a generous deadline. A press goes out as its
-key events at once: Bochs's display hands all the events since its last
-look to the keyboard together, into a buffer of 16 scan code bytes, which
-the few of one press fit; the next press goes only once the state after
-this one is there.
+key events at once: Bochs's display hands all the key events that came
+since its last look (5 a second) to the keyboard together, which takes the
+few of one press; the next press goes only once the state after this one
+is there. (The key survey, by hand, presses a key and its marker at once,
+and finds z lost behind the marker z.)
 
 usage: run_bochs_tests.py --loader LOADER.BIN --program TYPEAHD.COM
                           --model qemu_pc_model [--golden DIR] [--version X.Y.Z]
                           [scenario...]
+       run_bochs_tests.py --loader LOADER.BIN --program TYPEAHD.COM
+                          --survey tests/term/survey/dosbox_reference.txt
+         (by hand, not in the suite: the QEMU tests' key survey on Bochs)
 """
 
 import argparse
@@ -65,7 +69,7 @@ KEYSYMS = {
     "kp_5": ("KP_Begin", 0xFF9D), "kp_6": ("KP_Right", 0xFF98), "kp_add": ("KP_Add", 0xFFAB),
     "kp_1": ("KP_End", 0xFF9C), "kp_2": ("KP_Down", 0xFF99), "kp_3": ("KP_Page_Down", 0xFF9B),
     "kp_0": ("KP_Insert", 0xFF9E), "kp_decimal": ("KP_Delete", 0xFF9F),
-    "kp_enter": ("KP_Enter", 0xFF8D), "ctrl_r": ("Control_R", 0xFFE4),
+    "less": ("less", 0x3C), "kp_enter": ("KP_Enter", 0xFF8D), "ctrl_r": ("Control_R", 0xFFE4),
     "kp_divide": ("KP_Divide", 0xFFAF), "alt_r": ("Alt_R", 0xFFEA), "home": ("Home", 0xFF50),
     "up": ("Up", 0xFF52), "pgup": ("Page_Up", 0xFF55), "left": ("Left", 0xFF51),
     "right": ("Right", 0xFF53), "end": ("End", 0xFF57), "down": ("Down", 0xFF54),
@@ -81,14 +85,17 @@ KEYSYMS.update({f"f{n}": (f"F{n}", 0xFFBD + n) for n in range(1, 13)})
 QUEUED = {"grey_keys": "e048 e048 e04b e053 e047 0d1c 2f35", "int9_grey_keys": "e048 e048 0d1c"}
 
 
+# Keys of ours that Bochs's US keymap gives another key or none: Break is
+# the key a keyboard sends for Ctrl + Pause, E0 46 E0 C6 (the map's Break
+# is Pause), and the 102nd key, beside the left Shift, is missing.
+OWN_KEYS = {"Break": "BX_KEY_CTRL_BREAK", "less": "BX_KEY_LEFT_BACKSLASH"}
+
+
 def write_keymap(path):
     """Bochs's US keymap cut down to one keysym per key, unshifted, for the
-    keysyms above: a press of Shift and a letter is then the two keys. Its
-    Break is Pause; here it is the key a keyboard sends for Ctrl + Pause,
-    E0 46 E0 C6, which Bochs has as a key of its own."""
-    wanted = {name for name, _ in KEYSYMS.values()}
-    lines = ["BX_KEY_CTRL_BREAK none XK_Break\n"]
-    wanted.discard("Break")
+    keysyms above: a press of Shift and a letter is then the two keys."""
+    wanted = {name for name, _ in KEYSYMS.values()} - set(OWN_KEYS)
+    lines = [f"{key} none XK_{name}\n" for name, key in OWN_KEYS.items()]
     with open(SYSTEM_KEYMAP) as f:
         for line in f:
             words = line.split()
@@ -315,11 +322,18 @@ def main():
     parser = argparse.ArgumentParser()
     pc.program_arguments(parser)
     parser.add_argument("--bochs", default="bochs")
+    parser.add_argument("--survey")
     args = parser.parse_args()
     args.machine, args.pc, args.model_bios = BochsMachine, "Bochs", ["bochs"]
     if not all(os.path.exists(f) for f in (BIOS, VGA_BIOS, SYSTEM_KEYMAP)):
         print("missing Bochs's BIOS, VGA BIOS or keymaps (scripts/install-test-deps)")
         return 1
+    if args.survey:
+        try:
+            return pc.survey(args)
+        except pc.Failure as failure:
+            print(f"survey stopped: {failure}")
+            return 1
     if not (args.model and args.version):
         parser.error("--model and --version are needed for the scenarios")
     runs = [(dataclasses.replace(s, queued=QUEUED.get(s.name, s.queued)), "bochs")

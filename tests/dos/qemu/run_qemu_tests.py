@@ -546,7 +546,8 @@ def survey(args):
                 if stored == dosbox:
                     same += 1
                 else:
-                    print(f"{fields[0]} {modifier}: DOSBox {dosbox or '-'}, SeaBIOS {stored or '-'}")
+                    print(f"{fields[0]} {modifier}: DOSBox {dosbox or '-'}, "
+                          f"{args.pc} {stored or '-'}")
                 if total % 7 == 0:
                     machine.press("f1")
                     wait_until(lambda: ring_now(machine)[0] == ring_now(machine)[1], "F1")
