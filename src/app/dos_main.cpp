@@ -25,7 +25,7 @@ extern "C" [[noreturn]] void dosMain() {
   video.rememberStartState();
   functionKeys.reset();
   ta::dos::installKeyboardHooks(functionKeys);
-  ta::dos::chooseIdleWait(functionKeys);
+  ta::dos::chooseIdleWait();
   ta::dos::probeHooksInstalled();
   ta::installPlatform(ta::Platform{&dataArea, &console, &functionKeys, &hooks});
   console.start();

@@ -15,7 +15,6 @@ enum class Wait : uint8_t { kNone, kHalt, kReleaseTimeSlice };
 constexpr uint8_t kMultiplexVector = 0x2F;
 
 Wait way = Wait::kNone;
-const FunctionKeyEvents* keyEvents = nullptr;
 uint32_t steps = 0;
 IdleRule idleRule;
 
@@ -31,7 +30,7 @@ uint8_t peek(uint16_t address) {
 // and the caller looks again then anyway. A command key pressed after the
 // step boundary is delivered at the next one.
 void waitForInterrupt() {
-  if (keyEvents->anyDeliverable() || probeIdle()) return;
+  if (commandWaiting() || probeIdle()) return;
   if (way == Wait::kHalt) {
     enableInterruptsAndHalt();
   } else if (way == Wait::kReleaseTimeSlice) {
@@ -52,8 +51,7 @@ void waitForInterrupt() {
 // fault, so there the program keeps reading as it always did. The processor
 // tells which mode it is in by the PE bit of the machine status word, which
 // SMSW reads at any privilege level. DOS 2 may leave the multiplex vector 0.
-void chooseIdleWait(const FunctionKeyEvents& events) {
-  keyEvents = &events;
+void chooseIdleWait() {
   const FarPointer multiplex = interruptVector(kMultiplexVector);
   if ((multiplex.offset | multiplex.segment) != 0 && releaseTimeSlice())
     way = Wait::kReleaseTimeSlice;

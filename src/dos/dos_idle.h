@@ -7,14 +7,10 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/function_key_events.h"
-#include "platform/key_read.h"
-
 namespace ta::dos {
 
-// How to wait, chosen once at the start; a pending press among events cuts
-// every wait short.
-void chooseIdleWait(const FunctionKeyEvents& events);
+// How to wait, chosen once at the start, once the keyboard hooks are in.
+void chooseIdleWait();
 // At every step boundary, for the idle rule.
 void countStep();
 // The tail, after waiting where the program would only read it again.

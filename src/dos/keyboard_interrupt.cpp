@@ -100,6 +100,9 @@ bool ctrlBreakWaiting() {
 bool ctrlBreakNoticeWaiting() {
   return taCtrlBreakNotice != 0;
 }
+bool commandWaiting() {
+  return keyEvents->anyDeliverable();
+}
 
 }  // namespace ta::dos
 
