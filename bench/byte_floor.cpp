@@ -4,8 +4,8 @@
 #include <map>
 #include <tuple>
 
-#include "term/cp437.h"
-#include "term/terminal_colors.h"
+#include "term/screen/colors.h"
+#include "term/screen/utf8.h"
 
 namespace ta::bench {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "frame_drawers.h"
-#include "term/cp437.h"
-#include "term/terminal_colors.h"
+#include "term/screen/colors.h"
+#include "term/screen/utf8.h"
 
 namespace ta::bench {
 
@@ -28,7 +28,7 @@ class FullRepaintDrawer final : public FrameDrawer {
           out += 'm';
           pen = c.attribute;
         }
-        term::appendCp437(out, c.character);
+        term::appendCodePage437(out, c.character);
       }
     }
     return out.size();

@@ -10,7 +10,7 @@
 #include "control/command_dispatch.h"
 #include "screen_sequence.h"
 #include "sim/simulated_pc.h"
-#include "term/screen_renderer.h"
+#include "term/screen/renderer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "frame_drawers.h"
 #include "sim/code_page_437.h"
-#include "term/terminal_colors.h"
+#include "term/screen/colors.h"
 
 namespace ta::bench {
 

@@ -13,7 +13,7 @@
 #include "frame_drawers.h"
 #include "screen_sequence.h"
 #include "sim/code_page_437.h"
-#include "term/screen_renderer.h"
+#include "term/screen/renderer.h"
 #include "vterm_terminal.h"
 
 using namespace ta;

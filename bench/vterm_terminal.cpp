@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "term/terminal_colors.h"
+#include "term/screen/colors.h"
 
 namespace ta::bench {
 

@@ -3,7 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
+#include "term/key_reporting.h"
 
 namespace ta::bench {
 
@@ -125,13 +126,13 @@ bool isLetter(const term::InputEvent& e) {
           (e.makeCode >= M::A && e.makeCode <= M::L) || (e.makeCode >= M::Z && e.makeCode <= M::M));
 }
 
-Decoded decode(term::TerminalKeyReader& reader, const std::string& piece) {
+Decoded decode(term::KeyReader& reader, const std::string& piece) {
   std::vector<term::InputEvent> events;
   term::InputEvent e;
   const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
   for (size_t at = 0; at < piece.size();) {
     at += reader.push(bytes + at, piece.size() - at);
-    while (reader.next(e) == term::TerminalKeyReader::Got::kEvent) events.push_back(e);
+    while (reader.next(e) == term::KeyReader::Got::kEvent) events.push_back(e);
   }
   Decoded d;
   for (size_t i = 0; i < events.size(); ++i) {
@@ -156,12 +157,13 @@ StressInput makeStressInput(size_t length, uint32_t seed, bool kitty) {
   StressInput in;
   in.bytes.reserve(length + 16);
   Pieces pieces(seed);
-  term::TerminalKeyReader reader;
-  reader.setReporting(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault);
+  term::KeyReader reader;
+  reader.setDialect(
+      term::dialectOf(kitty ? term::KeyReporting::kKitty : term::KeyReporting::kDefault));
   while (in.bytes.size() < length) {
     std::string piece = pieces.any();
     if (in.bytes.size() + piece.size() > length) piece.resize(length - in.bytes.size());
-    term::TerminalKeyReader trial = reader;
+    term::KeyReader trial = reader;
     Decoded d = decode(trial, piece);
     // F4 can also come out of pieces that were not meant as F4 (a cut
     // sequence finished by the next piece, a random CSI): it gets its key
@@ -182,8 +184,7 @@ StressInput makeStressInput(size_t length, uint32_t seed, bool kitty) {
   // timeout will make of it.
   std::vector<term::InputEvent> events;
   reader.expire();
-  for (term::InputEvent e; reader.next(e) == term::TerminalKeyReader::Got::kEvent;)
-    events.push_back(e);
+  for (term::InputEvent e; reader.next(e) == term::KeyReader::Got::kEvent;) events.push_back(e);
   for (const term::InputEvent& e : events)
     if (isPress(e) && (e.makeCode == M::F2 || e.makeCode == M::F3)) ++in.f2OrF3;
   return in;

@@ -4,7 +4,7 @@
 // to whoever reads the terminal next. Returns the exit status.
 #pragma once
 
-#include "term/hand_back.h"
+#include "term/handback/delivery.h"
 
 namespace ta::term {
 

@@ -11,6 +11,8 @@ namespace ta {
 
 // The frame address at which the last command started; stays the same
 // however many commands have run, since each abandons what it cut into.
+// For the tests and the fuzzer that watch it: only the dispatch sees where
+// a command starts.
 const void* lastCommandFrame();
 
 }  // namespace ta

@@ -4,8 +4,6 @@ namespace ta {
 
 namespace {
 
-constexpr Text kUndefined = "-- Undefined --";
-
 // Consecutive codes from `first` and their names.
 struct NamedRun {
   uint8_t first;
@@ -13,17 +11,17 @@ struct NamedRun {
   Text names[12];
 };
 
-// Every code of the table "-- Undefined --", then the runs' names over it;
+// Every code of the table kUndefinedName, then the runs' names over it;
 // names[0] is the name of `firstCode`.
 template <int N, int R>
 constexpr void nameCodes(Text (&names)[N], int firstCode, const NamedRun (&runs)[R]) {
-  for (Text& name : names) name = kUndefined;
+  for (Text& name : names) name = kUndefinedName;
   for (const NamedRun& run : runs)
     for (int k = 0; k < run.count; ++k) names[run.first - firstCode + k] = run.names[k];
 }
 
 // Built at compile time: the defaults first, then the named codes over them,
-// so a code left out of the list below reads "-- Undefined --".
+// so a code left out of the list below reads kUndefinedName.
 constexpr KeyNameTables buildKeyNames() {
   KeyNameTables t{};
 
@@ -155,13 +153,13 @@ constexpr EnhancedKeyNameTables buildEnhancedKeyNames() {
 constexpr int namedCount(const EnhancedKeyNameTables& t) {
   int named = 0;
   for (const Text& name : t.extendedNames)
-    if (!(name == kUndefined)) ++named;
+    if (isKeyName(name)) ++named;
   return named;
 }
 
 constexpr bool allShownWhole(const EnhancedKeyNameTables& t) {
   for (const Text& name : t.extendedNames)
-    if (!(name == kUndefined) && name.length > kShownLength) return false;
+    if (isKeyName(name) && name.length > kShownLength) return false;
   for (const MarkedKeyName& m : t.markedNames)
     if (m.name.length > kShownLength) return false;
   return true;
@@ -193,7 +191,7 @@ static_assert(markedCodesRise(buildEnhancedKeyNames()));
 Text extendedName(uint8_t code) {
   if (code < kFirstEnhancedCode) return keyNames.extendedNames[code];
   if (code <= kLastEnhancedCode) return enhancedKeyNames.extendedNames[code - kFirstEnhancedCode];
-  return kUndefined;
+  return kUndefinedName;
 }
 
 Text keyWithoutCharacterName(uint8_t firstByte, uint8_t secondByte) {
@@ -202,7 +200,7 @@ Text keyWithoutCharacterName(uint8_t firstByte, uint8_t secondByte) {
     if (m.code == secondByte) return m.name;
     if (m.code > secondByte) break;
   }
-  return kUndefined;
+  return kUndefinedName;
 }
 
 }  // namespace ta

@@ -13,6 +13,13 @@ struct KeyNameTables {
   Text extendedNames[133];
 };
 
+// What every code no key produces reads, in the tables and wherever a name
+// is shown; a name from the tables is a key's when it is any other.
+constexpr Text kUndefinedName = "-- Undefined --";
+constexpr bool isKeyName(Text name) {
+  return !(name == kUndefinedName);
+}
+
 // The extended codes the enhanced keyboard added after the original 0-132.
 constexpr uint8_t kFirstEnhancedCode = 133;
 constexpr uint8_t kLastEnhancedCode = 166;
@@ -51,7 +58,7 @@ constexpr bool isKeyWithoutCharacter(uint8_t firstByte, uint8_t secondByte) {
 }
 
 // The name of an extended code after a first byte of 0 or 0xE0; a code no
-// key produces reads "-- Undefined --", above 166 too.
+// key produces reads kUndefinedName, above 166 too.
 Text extendedName(uint8_t code);
 
 // The name of the key in a slot that holds no character, by its marker.

@@ -61,7 +61,7 @@ KeystrokeInfo decodeKeystroke(int slot) {
   if (k.firstByte < 32) k.keyType = "Control";
   if (extended) k.keyType = "Extended";
 
-  k.description = "-- Undefined --";
+  k.description = kUndefinedName;
   if (k.firstByte > 31) k.description = standardDescription(k.firstByte);
   if (k.firstByte > 0 && k.firstByte < 32) k.description = keyNames.controlNames[k.firstByte];
   if (extended) k.description = keyWithoutCharacterName(k.firstByte, k.secondByte);

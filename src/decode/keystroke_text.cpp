@@ -47,10 +47,10 @@ KeystrokeText describeKeystroke(uint8_t character, uint8_t scan) {
       return out;
     }
     const Text name = keyWithoutCharacterName(character, scan);
-    if (name == Text("-- Undefined --"))
-      w.add("<extended ").addNumber(scan).add('>');
-    else
+    if (isKeyName(name))
       w.add('<').addName(name).add('>');
+    else
+      w.add("<extended ").addNumber(scan).add('>');
     return out;
   }
   if (character == 13 && scan == codeOf(MakeCode::Enter)) {

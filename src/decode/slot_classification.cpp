@@ -10,6 +10,7 @@ namespace ta {
 namespace {
 constexpr int16_t kQueuedColor = 10;
 constexpr int16_t kInactiveColor = 3;
+constexpr int16_t kTailColor = 13;
 constexpr uint8_t kExtendedGlyph = 254;
 // What an out-of-range slot number reads, so that no caller reaches past
 // the table.
@@ -41,7 +42,7 @@ void classifySlots() {
 
     if (bufferState.relativePosition[i] > 0) s.slotColor = kQueuedColor;
     if (bufferState.relativePosition[i] == 0) s.slotColor = kInactiveColor;
-    if (p.tail == off) s.slotColor = kTailSlotColor;
+    if (p.tail == off) s.slotColor = kTailColor;
 
     // The second byte tells only after an enhanced BIOS's marker 0xE0 or
     // 0xF0 whether the slot holds a character: read it only then.

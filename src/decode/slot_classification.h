@@ -11,9 +11,6 @@ struct SlotState {
   uint8_t marker;       // ' ', 'H', 'L' or 'T'
 };
 
-// The tail slot's colour, by which the buffer window finds the tail slot.
-constexpr int16_t kTailSlotColor = 13;
-
 // How a slot's first byte shows: 0 as the small square 254, 1-31 as '.',
 // the rest as themselves.
 uint8_t glyphForByte(uint8_t b);

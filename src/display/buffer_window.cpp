@@ -10,8 +10,6 @@ namespace ta {
 
 namespace {
 constexpr int kWindowColumn = 33;
-// The caret row finds the tail slot by its colour.
-static_assert(kTailSlotColor == kDefaultPalette.tailColor);
 }  // namespace
 
 void showWindowContents() {
@@ -32,7 +30,7 @@ void showRelativePositions() {
     row.color(0, 7);
     if (rank > 0) {
       row.put(static_cast<uint8_t>('0' + rank % 10));
-    } else if (slotState(i).slotColor == displayState.palette.tailColor) {
+    } else if (slotState(i).marker == 'T') {
       row.color(displayState.palette.tailColor, 0);
       row.put('^');
     } else {

@@ -3,6 +3,7 @@
 #include "buffer/buffer_state.h"
 #include "display/display_state.h"
 #include "display/fields.h"
+#include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
 namespace ta {
@@ -18,14 +19,13 @@ constexpr Text kSelectFunctionKey = "Select function key";
 constexpr Text kBlankMessageRow =
     "                                                                               ";
 static_assert(kBlankMessageRow.length == 79);
-constexpr int16_t kFullCount = 15;
 }  // namespace
 
 void showBufferState() {
   Text& statusMessage = displayState.statusMessage;
   statusMessage = kNoState;
   if (bufferState.pointers.count == 0) statusMessage = kEmpty;
-  if (bufferState.pointers.count == kFullCount) statusMessage = kFull;
+  if (bufferState.pointers.count == kMostKeysQueued) statusMessage = kFull;
   moveCursor(5, centredColumn(statusMessage.length));
   setColors(displayState.palette.alertColor, 0);
   stringField(15, statusMessage);
@@ -51,7 +51,7 @@ void showStatusLines(Text banner) {
   setColors(palette.normalColor, 0);
   moveCursor(23, centredColumn(banner.length));
   printText(banner);
-  if (bufferState.pointers.count == kFullCount) {
+  if (bufferState.pointers.count == kMostKeysQueued) {
     statusMessage = kSelectFunctionKey;
     palette.messageColor = palette.alertColor;
   }

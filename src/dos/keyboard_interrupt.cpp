@@ -45,8 +45,7 @@ bool takenAsCommand(uint8_t code) {
   static uint8_t previous = 0;
   const bool afterPrefix = previous == 0xE0;
   previous = code;
-  if (afterPrefix) return false;
-  const int key = ta::commandKeyOf(static_cast<ta::MakeCode>(code));
+  const int key = ta::commandKeyOf(static_cast<ta::MakeCode>(code), afterPrefix);
   return key != 0 && keyEvents->press(key);
 }
 

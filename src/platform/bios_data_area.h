@@ -43,6 +43,9 @@ constexpr uint8_t kRightAltDown = 0x08;
 
 // A slot holds the character code, then the scan or extended code.
 constexpr int kSlotCount = 16;
+// The most keys the ring holds: a key is refused where it would bring the
+// tail round onto the head, which then reads as empty.
+constexpr int kMostKeysQueued = kSlotCount - 1;
 constexpr uint8_t kRingStart = 30;  // offset of slot 1
 constexpr uint8_t kRingEnd = 60;    // offset of slot 16; 30 follows it
 

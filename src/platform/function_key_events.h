@@ -14,8 +14,11 @@ using Command = void (*)();
 
 constexpr int kFunctionKeyCount = 4;
 
-// The command key (1-4) a make code is, or 0: F1-F4 are make codes 59-62.
-constexpr int commandKeyOf(MakeCode make) {
+// The command key (1-4) a key is, or 0: F1-F4 are make codes 59-62, and a
+// grey key (one the keyboard sends after the prefix 0xE0) is never one,
+// whatever its code.
+constexpr int commandKeyOf(MakeCode make, bool grey) {
+  if (grey) return 0;
   const int key = codeOf(make) - codeOf(MakeCode::F1) + 1;
   return key >= 1 && key <= kFunctionKeyCount ? key : 0;
 }

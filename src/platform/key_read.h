@@ -26,7 +26,7 @@ struct KeyText {
 constexpr KeyText kCtrlBreakKeyText = KeyText::of(3, 0);
 
 // The commands empty the buffer with this many reads in a row: more than
-// the 15 keys it holds, so keys typed during the reads go too.
+// the keys it holds (kMostKeysQueued), so keys typed during the reads go too.
 constexpr int kDrainReads = 50;
 
 }  // namespace ta

@@ -47,4 +47,11 @@ uint16_t codePointOf(uint8_t character) {
   return kCodePoints[character];
 }
 
+int characterOf(uint32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
+  for (int b = 0x80; b < 0xFF; ++b)
+    if (kCodePoints[b] == codePoint) return b;
+  return -1;
+}
+
 }  // namespace ta::sim

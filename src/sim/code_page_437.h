@@ -7,5 +7,8 @@
 namespace ta::sim {
 
 uint16_t codePointOf(uint8_t character);
+// The other way, for a typed character: printable ASCII and the characters
+// of bytes 128-254; -1 when code page 437 has no such character.
+int characterOf(uint32_t codePoint);
 
 }  // namespace ta::sim

@@ -53,7 +53,7 @@ void SimulatedPc::stopRun(RunEnd end, int status) {
 }
 
 bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
-  const int commandKey = grey ? 0 : commandKeyOf(make);
+  const int commandKey = commandKeyOf(make, grey);
   return commandKey != 0 && events_.press(commandKey);
 }
 
@@ -143,10 +143,6 @@ bool SimulatedPc::endAltEntry() {
   const uint8_t tail = bios_[kTailOffset];
   sendBreak(MakeCode::Alt, false);
   return bios_[kTailOffset] != tail;
-}
-
-uint8_t SimulatedPc::altEntrySoFar() const {
-  return altEntryOpen_ ? peek(kAltNumberAddress) : 0;
 }
 
 void SimulatedPc::typeCharacter(uint8_t character) {

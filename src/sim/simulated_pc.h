@@ -94,8 +94,6 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // Ends an open Alt + pad entry as Alt going up would; returns whether
   // that stored a character.
   bool endAltEntry();
-  // The character an open Alt + pad entry has come to so far, 0 for none.
-  uint8_t altEntrySoFar() const;
   // The Alt + numeric pad entry: a character with scan code 0.
   void typeCharacter(uint8_t character);
   void pressCtrlBreak();
@@ -130,7 +128,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   const TextConsole& console() const { return console_; }
   FunctionKeyEvents& functionKeys() { return events_; }
   uint64_t steps() const { return steps_; }
-  // Reads of the tail byte by the program in this run.
+  // Reads of the tail byte by the program in this run: for the tests that
+  // press a key between two given reads. Only the PC sees which of its
+  // operations a step is, so the count is kept here.
   uint32_t tailReads() const { return tailReads_; }
   // Whether the display starts in another mode than colour text, which the
   // program then changes and the end of the program sets back.

@@ -26,8 +26,9 @@ void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e) {
       return;
     case InputEvent::Kind::kKeyDown:
       pc.keyDown(e.makeCode, e.grey,
-                 ta::sim::HeldReport{e.modifiers, lockReport(e.locks, kCapsLockKnown, kCapsLockOn),
-                                     lockReport(e.locks, kNumLockKnown, kNumLockOn)});
+                 ta::sim::HeldReport{e.modifiers,
+                                     lockReport(e.locks, kCapsLockReported, kCapsLockReportedOn),
+                                     lockReport(e.locks, kNumLockReported, kNumLockReportedOn)});
       return;
     case InputEvent::Kind::kKeyUp:
       pc.keyUp(e.makeCode, e.grey);
@@ -45,7 +46,7 @@ void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e) {
 
 bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) {
   if (!isPress(e)) return false;
-  const int key = e.grey ? 0 : commandKeyOf(e.makeCode);
+  const int key = commandKeyOf(e.makeCode, e.grey);
   return key != 0 && pc.functionKeys().armed(key);
 }
 

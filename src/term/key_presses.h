@@ -4,7 +4,7 @@
 // another window) is the simulated keyboard's business.
 #pragma once
 #include "sim/simulated_pc.h"
-#include "term/input_event.h"
+#include "term/input/event.h"
 
 namespace ta::term {
 

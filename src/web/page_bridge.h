@@ -17,6 +17,8 @@ void ta_page_wait_for_event(void);
 constexpr int kBufferBytes = 36;
 void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorRow,
                   int cursorColumn, const uint8_t* buffer);
+// Keys the full buffer refused since the last call: the PC beeps.
+void ta_page_beep(int count);
 // The program ended with this status; `keys` is the text of the keys it
 // left queued, in code page 437.
 void ta_page_ended(int status, const char* keys, int length);

@@ -12,6 +12,9 @@ mergeInto(LibraryManager.library, {
     typeaheadWorker.show(HEAPU8.subarray(cells, cells + 4000), border, cursorShown, cursorRow,
                          cursorColumn, HEAPU8.subarray(buffer, buffer + 36));
   },
+  ta_page_beep: function (count) {
+    typeaheadWorker.beep(count);
+  },
   ta_page_ended: function (status, keys, length) {
     typeaheadWorker.ended(status, HEAPU8.slice(keys, keys + length));
   },

@@ -174,7 +174,8 @@ TEST(SimulatedPc, WholePressAltPadEntryEndsAtTheNextOtherKeyOrWhenTold) {
   for (const Case& c : cases) {
     SimulatedPc pc;
     c.presses(pc);
-    EXPECT_EQ(pc.altEntrySoFar(), c.soFar) << c.what;
+    // The number the BIOS gathers in the data area while the entry is open.
+    EXPECT_EQ(pc.altEntryOpen() ? pc.peek(kAltNumberAddress) : 0, c.soFar) << c.what;
     EXPECT_EQ(pc.endAltEntry(), c.soFar != 0) << c.what;
     EXPECT_FALSE(pc.endAltEntry()) << c.what << ": ended twice";
     EXPECT_EQ(queued(pc), c.queued) << c.what;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace ta::bench {
 namespace {
@@ -28,16 +28,16 @@ const Case kCases[] = {{2'000, 1}, {50'000, 2}, {200'000, 7}};
 // The events of the whole stream, read in chunks of the given size as the
 // program's reads would cut it.
 std::vector<InputEvent> decodeInChunks(const std::string& bytes, size_t chunk) {
-  term::TerminalKeyReader reader;
+  term::KeyReader reader;
   std::vector<InputEvent> events;
   InputEvent e;
   for (size_t at = 0; at < bytes.size();) {
     at += reader.push(reinterpret_cast<const uint8_t*>(bytes.data()) + at,
                       std::min(chunk, bytes.size() - at));
-    while (reader.next(e) == term::TerminalKeyReader::Got::kEvent) events.push_back(e);
+    while (reader.next(e) == term::KeyReader::Got::kEvent) events.push_back(e);
   }
   reader.expire();
-  while (reader.next(e) == term::TerminalKeyReader::Got::kEvent) events.push_back(e);
+  while (reader.next(e) == term::KeyReader::Got::kEvent) events.push_back(e);
   return events;
 }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "term/cp437.h"
+#include "term/screen/utf8.h"
 
 namespace ta::test {
 
@@ -98,7 +98,8 @@ std::string renderScreen(const sim::SimulatedPc& pc) {
   for (int r = 1; r <= kScreenRows; ++r) {
     out << rowLabel(r) << '|';
     std::string glyphs;
-    for (int c = 1; c <= kScreenColumns; ++c) term::appendCp437(glyphs, pc.cell(r, c).character);
+    for (int c = 1; c <= kScreenColumns; ++c)
+      term::appendCodePage437(glyphs, pc.cell(r, c).character);
     out << glyphs;
     out << "|\n";
   }

@@ -6,15 +6,16 @@
 #include <set>
 #include <sstream>
 
-#include "term/cp437.h"
+#include "sim/code_page_437.h"
+#include "term/screen/utf8.h"
 
 namespace ta::test {
 
 namespace {
 
-std::string utf8(uint8_t cp437) {
+std::string utf8(uint8_t character) {
   std::string out;
-  term::appendCp437(out, cp437);
+  term::appendCodePage437(out, character);
   return out;
 }
 
@@ -90,7 +91,7 @@ std::optional<Screen> readGoldenScreen(const std::string& path) {
       return std::nullopt;
     for (int column = 0; column < kScreenColumns; ++column) {
       const auto c = static_cast<size_t>(column);
-      const int character = term::unicodeToCp437(chars[c]);
+      const int character = sim::characterOf(chars[c]);
       const int f = hexValue(fg[c]);
       const int b = hexValue(bg[c]);
       if (character < 0 || f < 0 || b < 0 || b > 7) return std::nullopt;

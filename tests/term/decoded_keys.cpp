@@ -46,8 +46,8 @@ std::string describe(const std::vector<InputEvent>& events) {
 }
 
 std::vector<InputEvent> decode(const std::string& bytes, term::KeyReporting reporting) {
-  TerminalKeyReader reader;
-  reader.setReporting(reporting);
+  KeyReader reader;
+  reader.setDialect(term::dialectOf(reporting));
   std::vector<InputEvent> events;
   readAll(reader, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
   expireAll(reader, events);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "read_keys.h"
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
+#include "term/key_reporting.h"
 
 namespace ta::test {
 
 using term::InputEvent;
-using term::TerminalKeyReader;
+using term::KeyReader;
 
 std::string describe(const std::vector<InputEvent>& events);
 

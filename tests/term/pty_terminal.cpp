@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "term/clock.h"
-#include "term/cp437.h"
+#include "term/screen/utf8.h"
+#include "term/tty/clock.h"
 
 namespace ta::test {
 

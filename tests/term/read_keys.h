@@ -6,28 +6,28 @@
 
 #include <vector>
 
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace ta::test {
 
 // What the bytes give; a sequence cut at their end stays held.
-inline void readAll(term::TerminalKeyReader& reader, const uint8_t* bytes, size_t length,
+inline void readAll(term::KeyReader& reader, const uint8_t* bytes, size_t length,
                     std::vector<term::InputEvent>& out) {
   term::InputEvent e;
   for (;;) {
     const size_t taken = reader.push(bytes, length);
     bytes += taken;
     length -= taken;
-    while (reader.next(e) == term::TerminalKeyReader::Got::kEvent) out.push_back(e);
+    while (reader.next(e) == term::KeyReader::Got::kEvent) out.push_back(e);
     if (length == 0) return;
   }
 }
 
 // The terminal has gone quiet: what the reader held.
-inline void expireAll(term::TerminalKeyReader& reader, std::vector<term::InputEvent>& out) {
+inline void expireAll(term::KeyReader& reader, std::vector<term::InputEvent>& out) {
   reader.expire();
   term::InputEvent e;
-  while (reader.next(e) == term::TerminalKeyReader::Got::kEvent) out.push_back(e);
+  while (reader.next(e) == term::KeyReader::Got::kEvent) out.push_back(e);
 }
 
 }  // namespace ta::test

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "term/terminal_session.h"
+#include "term/tty/session.h"
 
 namespace ta::test {
 
@@ -37,6 +37,10 @@ class SocketTerminal {
       done += static_cast<size_t>(n);
     }
   }
+
+  // The terminal sends no more: the program's reads find its end, as of a
+  // terminal gone away (its writes still go through, unread).
+  void hangUp() { shutdown(ends_[1], SHUT_WR); }
 
   // What the program has written since the last call.
   std::string written() {

@@ -267,6 +267,9 @@ class HeadedBrowser:
             'full-screen-api.transition-duration.enter': '0 0',
             'full-screen-api.transition-duration.leave': '0 0',
             'layout.css.devPixelsPerPx': str(float(scale)),
+            # No sound device here: Firefox's stand-in for one, so that its
+            # audio runs (Chromium's runs without a device).
+            'media.cubeb.force_mock_context': True,
         }
         with open(os.path.join(profile, 'user.js'), 'w') as f:
             for name, value in prefs.items():

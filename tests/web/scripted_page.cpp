@@ -95,6 +95,10 @@ void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorR
   ++v.screensShown;
 }
 
+void ta_page_beep(int count) {
+  play->view.beeps += count;
+}
+
 void ta_page_ended(int status, const char* keys, int length) {
   play->view.ended = true;
   play->view.status = status;

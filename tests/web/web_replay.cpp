@@ -27,7 +27,7 @@
 #include "scripted_page.h"
 #include "sim/code_page_437.h"
 #include "support/screen_files.h"
-#include "term/cp437.h"
+#include "term/screen/utf8.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ bool readCase(const std::string& path, Case& c) {
   return !c.groups.empty();
 }
 
-std::string utf8(const std::string& cp437) {
+std::string utf8(const std::string& text) {
   std::string out;
-  for (unsigned char b : cp437) ta::term::appendCp437(out, b);
+  for (unsigned char b : text) ta::term::appendCodePage437(out, b);
   return out;
 }
 
@@ -97,7 +97,7 @@ std::string accountOf(const PageView& v) {
 // 0, 32 and 255 are all a blank: the page's screen at that resolution.
 ta::test::Screen asGoldenShowsIt(ta::test::Screen screen) {
   for (ta::Cell& c : screen) {
-    const int shown = ta::term::unicodeToCp437(ta::sim::codePointOf(c.character));
+    const int shown = ta::sim::characterOf(ta::sim::codePointOf(c.character));
     if (shown >= 0) c.character = static_cast<uint8_t>(shown);
   }
   return screen;

@@ -5,7 +5,7 @@
 // program costs no CPU and a busy one never blocks the page.
 import createTypeahead from './typeahead.js';
 import {
-  WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED,
+  WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED, BEEPS,
   EVENTS, RING_SIZE, SCREEN, SCREEN_BYTES, BUFFER, BUFFER_BYTES,
 } from './shared_state.js';
 
@@ -44,6 +44,11 @@ self.typeaheadWorker = {
     const frame = Atomics.add(control, FRAMES, 1) + 1;
     // How long the program worked since the worker last woke, for the benchmark.
     postMessage({ frame, busy: performance.now() - wokeAt });
+  },
+
+  beep(count) {
+    Atomics.add(control, BEEPS, count);
+    postMessage({ beep: true });
   },
 
   ended(status, keys) {

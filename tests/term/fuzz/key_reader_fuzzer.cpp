@@ -8,12 +8,12 @@
 
 #include "../read_keys.h"
 #include "sim/bios_key_table.h"
-#include "term/terminal_key_reader.h"
+#include "term/input/key_reader.h"
 
 namespace {
 
 using ta::term::InputEvent;
-using ta::term::TerminalKeyReader;
+using ta::term::KeyReader;
 using ta::test::expireAll;
 using ta::test::readAll;
 
@@ -50,15 +50,15 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TerminalKeyReader whole;
+  KeyReader whole;
   std::vector<InputEvent> wholeEvents;
   readAll(whole, data, size, wholeEvents);
   expireAll(whole, wholeEvents);
-  check(!whole.holding());
+  check(!whole.hasPartial());
   checkEvents(wholeEvents, size);
 
   // The same bytes in reads of 1 to 7 bytes, the lengths taken from the data.
-  TerminalKeyReader pieces;
+  KeyReader pieces;
   std::vector<InputEvent> pieceEvents;
   for (size_t i = 0; i < size;) {
     size_t n = 1 + data[i] % 7;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(pieceEvents == wholeEvents);
 
   // The terminal going quiet anywhere: other keys, but still valid ones.
-  TerminalKeyReader quiet;
+  KeyReader quiet;
   std::vector<InputEvent> quietEvents;
   for (size_t i = 0; i < size; ++i) {
     readAll(quiet, data + i, 1, quietEvents);

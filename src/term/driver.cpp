@@ -1,0 +1,272 @@
+#include "term/driver.h"
+
+#include <algorithm>
+
+#include "term/key_presses.h"
+#include "term/key_reporting.h"
+
+namespace ta::term {
+
+namespace {
+
+// An Alt + numeric pad entry without a release of Alt to end it ends this
+// long after its last digit.
+constexpr int kAltEntryPauseMs = 1000;
+// How often a busy program looks at the terminal: often enough that a key
+// cuts in long before a person could tell, rarely enough to cost nothing.
+constexpr uint64_t kStepsPerInputCheck = 256;
+// A key read gives at most this many refused keys: their bells go out from
+// a buffer made at the start, so a flood of them allocates nothing.
+constexpr size_t kMostBellsAtOnce = KeyReader::kCapacity;
+
+}  // namespace
+
+TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock)
+    : session_(session), clock_(clock), backlog_(session, clock), renderer_(mode) {
+  bells_.assign(kMostBellsAtOnce, '\a');
+  int columns = 0, rows = 0;
+  session_.size(columns, rows);
+  renderer_.setTerminalSize(columns, rows);
+}
+
+void TerminalDriver::takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
+  while (!ending_ && !backlog_.unread() && session_.inputPending()) readInput(pc, lineFeedIsEnter);
+  if (ending_ || backlog_.unread()) return;
+  backlog_.expire();
+  apply(pc);
+}
+
+void TerminalDriver::askTerminal() {
+  wrote(probe_.ask(session_, clock_.nowMs()));
+}
+
+void TerminalDriver::act(TerminalProbe::Step step, bool atEnd) {
+  switch (step) {
+    case TerminalProbe::Step::kNone:
+      return;
+    case TerminalProbe::Step::kTurnOn:
+      if (!atEnd) wrote(probe_.turnOn(session_, clock_.nowMs()));
+      return;
+    case TerminalProbe::Step::kSwitched:
+      backlog_.setDialect(dialectOf(probe_.reporting()));
+      return;
+  }
+}
+
+void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
+  if (ending_) return;
+  const std::string& frame = renderer_.render(pc.cells(), pc.borderColor());
+  if (frame.empty()) return;
+  const Written written = session_.write(frame);
+  if (written == Written::kAll) return;
+  // What the terminal shows is unknown now.
+  renderer_.invalidate();
+  wrote(written);
+}
+
+void TerminalDriver::wrote(Written written) {
+  if (written == Written::kGone) endWith(Ending::terminalGone());
+  if (written == Written::kCutShort) handleSignals();
+}
+
+void TerminalDriver::received(const Backlog::Received& got) {
+  if (got.gone) endWith(Ending::terminalGone());
+}
+
+void TerminalDriver::endWith(const Ending& ending) {
+  if (ending && !ending_) ending_ = ending;
+}
+
+std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysToHandBack(ta::sim::SimulatedPc& pc) {
+  // Out of the buffer, so that the keys behind have room as the keyboard
+  // stores them.
+  const ta::sim::QueuedKeystrokes queued = pc.takeQueuedKeystrokes();
+  std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
+  if (ending_) return keys;
+  // The answers still due, and whatever comes with them.
+  for (;;) {
+    takeForHandBack(pc, keys);
+    const int left = probe_.dueLeft(clock_.nowMs());
+    if (left <= 0) break;
+    if (session_.signalsPending()) handleSignals();
+    if (ending_) return keys;
+    if (session_.wait(left) != TerminalSession::Wake::kInput) continue;
+    const Backlog::Received got = backlog_.readForHandBack();
+    received(got);
+    if (got.length == 0) break;
+  }
+  if (ending_) return keys;
+  // What the terminal holds now; a sequence cut at its end is all there is.
+  while (session_.inputPending()) {
+    const Backlog::Received got = backlog_.readForHandBack();
+    received(got);
+    if (got.length == 0) break;
+    takeForHandBack(pc, keys);
+  }
+  backlog_.expire();
+  takeForHandBack(pc, keys);
+  // Alt still held after digits of the pad, or an entry no key ended: the
+  // number goes in as Alt going up puts it.
+  pc.keyUp(MakeCode::Alt, false);
+  pc.keyUp(MakeCode::Alt, true);
+  const ta::sim::QueuedKeystrokes last = pc.takeQueuedKeystrokes();
+  keys.insert(keys.end(), last.begin(), last.end());
+  return keys;
+}
+
+void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc,
+                                     std::vector<ta::sim::StoredKey>& keys) {
+  act(probe_.lapse(clock_.nowMs()), true);
+  InputEvent e;
+  while (backlog_.next(e) == Backlog::Got::kEvent) {
+    if (e.isAnswer()) {
+      act(probe_.take(e, clock_.nowMs()), true);
+      continue;
+    }
+    pressOnPc(pc, e);
+    const ta::sim::QueuedKeystrokes stored = pc.takeQueuedKeystrokes();
+    keys.insert(keys.end(), stored.begin(), stored.end());
+  }
+}
+
+bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
+  if (backlog_.unread()) return apply(pc);  // a read now would lose the bytes unread
+  const Backlog::Received got = backlog_.read(lineFeedIsEnter);
+  received(got);
+  if (got.length == 0) return false;
+  return apply(pc);
+}
+
+bool TerminalDriver::expirePartial(ta::sim::SimulatedPc& pc) {
+  backlog_.expire();
+  return apply(pc);
+}
+
+bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
+  bool pressed = false;
+  int bells = 0;
+  act(probe_.lapse(clock_.nowMs()));
+  InputEvent e;
+  while (backlog_.next(e) == Backlog::Got::kEvent) {
+    switch (e.kind) {
+      case InputEvent::Kind::kKey:
+      case InputEvent::Kind::kKeyDown:
+      case InputEvent::Kind::kKeyUp:
+      case InputEvent::Kind::kCharacter:
+      case InputEvent::Kind::kCtrlBreak:
+        press(pc, e);
+        pressed = true;
+        break;
+      case InputEvent::Kind::kRefused:
+        ++bells;
+        break;
+      case InputEvent::Kind::kKittyAnswer:
+      case InputEvent::Kind::kVersionAnswer:
+      case InputEvent::Kind::kDeviceAnswer:
+        act(probe_.take(e, clock_.nowMs()));
+        break;
+    }
+    // The program takes a command up at its next step; what was typed after
+    // the key comes after the command has run, when the program waits again.
+    if (isCommandKey(pc, e)) break;
+  }
+  // A key the full buffer refused: the PC beeps, so the terminal rings,
+  // once for each.
+  bells += static_cast<int>(pc.beeps() - beepsRung_);
+  beepsRung_ = pc.beeps();
+  while (bells > 0 && !ending_) {
+    const size_t n = std::min(static_cast<size_t>(bells), kMostBellsAtOnce);
+    bells -= static_cast<int>(n);
+    bells_.assign(n, '\a');
+    const Written written = session_.write(bells_);
+    if (written != Written::kAll) {
+      wrote(written);
+      break;
+    }
+  }
+  return pressed;
+}
+
+void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  pressOnPc(pc, e);
+  if (e.kind == InputEvent::Kind::kKey && pc.altEntryOpen()) lastAltDigit_ = clock_.nowMs();
+}
+
+void TerminalDriver::handleSignals() {
+  const TerminalSession::Signals s = session_.takeSignals();
+  if (s.terminate != 0) {
+    endWith(Ending::bySignal(s.terminate));
+    return;
+  }
+  if (s.suspend) {
+    endWith(session_.suspend());
+    renderer_.invalidate();
+  } else if (s.resumed) {
+    session_.resumed();
+    renderer_.invalidate();
+  }
+  if (s.resized || s.suspend || s.resumed) {
+    int columns = 0, rows = 0;
+    session_.size(columns, rows);
+    renderer_.setTerminalSize(columns, rows);
+  }
+}
+
+int TerminalDriver::partialWaitLeft() const {
+  const int escapeLeft = backlog_.escapeWaitLeft();
+  if (!backlog_.partialIsAnswer()) return escapeLeft;
+  return std::max(escapeLeft, probe_.dueLeft(clock_.nowMs()));
+}
+
+int TerminalDriver::altEntryPauseLeft() const {
+  return kAltEntryPauseMs - clock_.msSince(lastAltDigit_);
+}
+
+int TerminalDriver::waitLeft(const ta::sim::SimulatedPc& pc) const {
+  bool due = false;
+  int left = 0;
+  const auto consider = [&](int ms) {
+    left = due && left < ms ? left : ms;
+    due = true;
+  };
+  if (backlog_.hasPartial()) consider(partialWaitLeft());
+  if (pc.altEntryOpen()) consider(altEntryPauseLeft());
+  if (!due) return -1;
+  return left > 0 ? left : 0;
+}
+
+void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
+  if (session_.signalsPending()) handleSignals();
+  // Once the run is to end, the program only goes on to its next wait.
+  if (ending_ || step % kStepsPerInputCheck != 0) return;
+  // While keys wait behind a command key, more input waits in the
+  // terminal: read in order, and never more than a read ahead.
+  if (backlog_.unread()) return;
+  if (session_.inputPending())
+    readInput(pc);
+  else if (backlog_.hasPartial() && partialWaitLeft() <= 0)
+    expirePartial(pc);
+  else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
+    pc.endAltEntry();
+}
+
+bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
+  if (ending_) return false;
+  // Keys that waited behind a command key go in now.
+  if (backlog_.unread() && apply(pc)) return true;
+  flush(pc);
+  for (;;) {
+    if (session_.signalsPending()) {
+      handleSignals();
+      flush(pc);  // a new size or a repaint after a stop
+    }
+    if (ending_) return false;
+    const TerminalSession::Wake wake = session_.wait(waitLeft(pc));
+    if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
+    if (wake != TerminalSession::Wake::kTimeout) continue;
+    if (backlog_.hasPartial() && partialWaitLeft() <= 0 && expirePartial(pc)) return true;
+    if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
+  }
+}
+
+}  // namespace ta::term
