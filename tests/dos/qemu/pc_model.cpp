@@ -14,7 +14,7 @@
 //     the cursor from 1. With bochs, the keyboard interrupt stores keys as
 //     Bochs's BIOS does where it differs (below).
 //   qemu_pc_model diff <expected dump> <actual dump> [<name of the PC>]
-//   qemu_pc_model golden <golden file> <actual dump>
+//   qemu_pc_model golden <golden file> <actual dump> [<name of the PC>]
 //     Compares two screens cell for cell; on a difference prints where.
 #include <cstdio>
 #include <iostream>
@@ -76,9 +76,8 @@ std::string stateOf(const ta::sim::SimulatedPc& pc) {
 
 // Where Bochs's BIOS stores otherwise than the simulated PC's (SeaBIOS and
 // DOSBox store alike): the pad's Enter and / as the main keys' 0D 1C and
-// 2F 35, and for
-// Ctrl-Break it empties the ring where the head stands rather than at its
-// first slot before it stores 0, 0.
+// 2F 35, and for Ctrl-Break it empties the ring where the head stands
+// rather than at its first slot before it stores 0, 0.
 void pressAsBochs(ta::sim::SimulatedPc& pc, const Press& press) {
   const uint8_t head = pc.peek(ta::kHeadAddress);
   const uint8_t first[2] = {pc.peek(ta::kFirstSlotAddress), pc.peek(ta::kFirstSlotAddress + 1)};
@@ -169,10 +168,9 @@ int compare(const std::optional<Screen>& expected, const std::string& expectedNa
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  const std::string last = argc > 3 ? argv[argc - 1] : "";
-  if (mode == "run" && (argc == 3 || (argc == 4 && last == "bochs")))
-    return run(argv[2], argc == 4);
-  const std::string pcName = argc == 5 ? last : "QEMU";
+  const bool bochs = argc == 4 && std::string(argv[3]) == "bochs";
+  if (mode == "run" && (argc == 3 || bochs)) return run(argv[2], bochs);
+  const std::string pcName = argc == 5 ? argv[4] : "QEMU";
   if ((argc == 4 || argc == 5) && mode == "diff")
     return compare(ta::test::readScreenDump(argv[2]), "simulated", argv[3], pcName);
   if ((argc == 4 || argc == 5) && mode == "golden")
