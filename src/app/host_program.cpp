@@ -69,6 +69,7 @@ int runInTerminal(const HostOptions& options) {
   ta::sim::SimulatedPc pc;
   const Clock clock;
   TerminalDriver driver(session, mode, clock);
+  driver.setLayout(pc, options.layout);
 
   // Keys typed before the start are queued first, as on a PC, where they sat
   // in the BIOS buffer before the program ran; the function keys are not

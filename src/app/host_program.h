@@ -4,6 +4,7 @@
 // to whoever reads the terminal next. Returns the exit status.
 #pragma once
 
+#include "sim/keyboard_layouts.h"
 #include "term/handback/delivery.h"
 
 namespace ta::term {
@@ -12,6 +13,8 @@ struct HostOptions {
   // Where the system refuses to put the keys into the terminal's input:
   // the shell integration's file for the command line they make.
   HandBackOptions handBack;
+  // The user's keyboard, for terminals that send only characters; none: US.
+  const ta::sim::KeyboardLayout* layout = nullptr;
 };
 
 // Standard input and output must be a terminal (the caller checks).

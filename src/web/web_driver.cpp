@@ -23,8 +23,20 @@ bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
 
 void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
   switch (event.kind) {
+    case EventKind::kTyped: {
+      const ta::sim::TypedCharacter next = event.codePoint == 0
+                                               ? ta::sim::TypedCharacter::deadKey()
+                                               : ta::sim::typedFromUnicode(event.codePoint);
+      // Two characters for one key: a dead key's accent the browser put
+      // before a character it does not go on.
+      const bool accented = typed_.kind == ta::sim::TypedCharacter::Kind::kCharacter &&
+                            next.kind == ta::sim::TypedCharacter::Kind::kCharacter;
+      typed_ =
+          accented ? ta::sim::TypedCharacter{next.kind, next.character, typed_.character} : next;
+      return;
+    }
     case EventKind::kKeyDown:
-      pc.keyDown(event.makeCode(), event.flag);
+      pc.keyDown(event.makeCode(), event.flag, typed_);
       break;
     case EventKind::kKeyUp:
       pc.keyUp(event.makeCode(), event.flag);
@@ -38,6 +50,7 @@ void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
     case EventKind::kRestart:  // only meant for an ended program
       break;
   }
+  typed_ = {};
 }
 
 void WebDriver::show(const ta::sim::SimulatedPc& pc) {
@@ -52,6 +65,7 @@ void WebDriver::show(const ta::sim::SimulatedPc& pc) {
 
 void WebDriver::awaitRestart() {
   shownOnce_ = false;
+  typed_ = {};
   beepsReported_ = 0;  // the next start is a new PC
   for (;;) {
     for (int32_t word = ta_page_next_event(); word >= 0; word = ta_page_next_event())

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "sim/simulated_pc.h"
+#include "sim/typed_character.h"
 #include "web/key_event.h"
 
 namespace ta::web {
@@ -28,6 +29,8 @@ class WebDriver final : public ta::sim::SimDriver {
  private:
   void apply(ta::sim::SimulatedPc& pc, KeyEvent event);
 
+  // What the key-down that comes next typed.
+  ta::sim::TypedCharacter typed_;
   bool shownOnce_ = false;
   uint32_t shownWrites_ = 0;
   // The PC's refused keys the page has been told of.
