@@ -11,10 +11,11 @@
 
 namespace {
 
-constexpr const char kUsage[] = "usage: typeahead [--help | --version | --shell bash|zsh]\n";
+constexpr const char kUsage[] =
+    "usage: typeahead [--no-panel] [--log FILE] | --help | --version | --shell bash|zsh\n";
 
 constexpr const char kHelp[] =
-    "usage: typeahead [--help | --version | --shell bash|zsh]\n"
+    "usage: typeahead [--no-panel] [--log FILE] | --help | --version | --shell bash|zsh\n"
     "\n"
     "Shows live what the PC BIOS keyboard buffer holds while you type.\n"
     "  F1  empty the buffer and start afresh\n"
@@ -27,7 +28,14 @@ constexpr const char kHelp[] =
     "beyond the 4095 bytes the terminal's input queue takes, or all of them\n"
     "where the system refuses (dev.tty.legacy_tiocsti = 0). With\n"
     "  eval \"$(typeahead --shell bash)\"    (or zsh, in ~/.bashrc or ~/.zshrc)\n"
-    "the command line the keys make comes up at the next prompt instead.\n";
+    "the command line the keys make comes up at the next prompt instead.\n"
+    "\n"
+    "Where the terminal has room beside the PC's screen (40 columns more) or\n"
+    "below it (6 rows more), a panel shows the way in: for each event the bytes\n"
+    "the terminal sent, the key they were read as, the make and break codes and\n"
+    "what the BIOS did with them.\n"
+    "  --no-panel  the PC's screen alone, whatever the room\n"
+    "  --log FILE  the same events, one JSON object a line, into FILE\n";
 
 // Output that did not reach its file is a failure, as in any tool.
 int finish(const char* what) {
@@ -40,10 +48,21 @@ int finish(const char* what) {
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
-  // The shell integration's own way in: the file for the command line, and
-  // the line editor that will take it.
-  while (argc >= 3) {
-    if (strcmp(argv[1], "--hand-back-to") == 0) {
+  const char* logPath = nullptr;
+  // The input panel's and the log's options; the shell integration's own
+  // way in: the file for the command line, and the line editor that will
+  // take it.
+  while (argc >= 2) {
+    if (strcmp(argv[1], "--no-panel") == 0) {
+      options.panel = false;
+      argv += 1;
+      argc -= 1;
+      continue;
+    }
+    if (argc < 3) break;
+    if (strcmp(argv[1], "--log") == 0) {
+      logPath = argv[2];
+    } else if (strcmp(argv[1], "--hand-back-to") == 0) {
       options.handBack.lineFile = argv[2];
     } else if (strcmp(argv[1], "--line-editor") == 0) {
       if (!ta::term::lineEditorNamed(argv[2], options.handBack.editor)) {
@@ -82,6 +101,14 @@ int main(int argc, char** argv) {
   if (!ta::term::TerminalSession::standardStreamsAreTerminal()) {
     fputs("typeahead: needs an interactive terminal\n", stderr);
     return 2;
+  }
+  ta::term::InputLog log;
+  if (logPath != nullptr) {
+    if (!log.open(logPath)) {
+      fprintf(stderr, "typeahead: cannot write the log %s: %s\n", logPath, strerror(errno));
+      return 2;
+    }
+    options.log = &log;
   }
   return ta::term::runInTerminal(options);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "term/handback/delivery.h"
+#include "term/input_log.h"
 
 namespace ta::term {
 
@@ -12,6 +13,10 @@ struct HostOptions {
   // Where the system refuses to put the keys into the terminal's input:
   // the shell integration's file for the command line they make.
   HandBackOptions handBack;
+  // The input panel beside or below the PC's screen, where there is room.
+  bool panel = true;
+  // The log of every event (--log), open already; or none.
+  InputLog* log = nullptr;
 };
 
 // Standard input and output must be a terminal (the caller checks).

@@ -57,7 +57,13 @@ bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
   return commandKey != 0 && events_.press(commandKey);
 }
 
+void SimulatedPc::noteCode(MakeCode make, bool grey, bool up) {
+  if (grey) codes_.add(0xE0);
+  codes_.add(static_cast<uint8_t>(codeOf(make) | (up ? 0x80 : 0)));
+}
+
 void SimulatedPc::sendMake(MakeCode make, bool grey) {
+  noteCode(make, grey, false);
   if (takeAsCommand(make, grey)) return;
   const KeyboardAction action = keyMade(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kCtrlBreak) pressCtrlBreak();
@@ -65,6 +71,7 @@ void SimulatedPc::sendMake(MakeCode make, bool grey) {
 }
 
 void SimulatedPc::sendBreak(MakeCode make, bool grey) {
+  noteCode(make, grey, true);
   const KeyboardAction action = keyBroken(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
@@ -128,6 +135,8 @@ void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
     return;
   }
   endAltEntry();
+  noteCode(make, grey, false);
+  noteCode(make, grey, true);
   if (takeAsCommand(make, grey)) return;
   if (make == MakeCode::ScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
