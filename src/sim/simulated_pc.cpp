@@ -165,6 +165,7 @@ void SimulatedPc::pressCtrlBreak() {
   bios_[kTailOffset] = kRingStart;
   ctrlBreakPending_ = true;
   ctrlBreakNotice_ = true;
+  ++ctrlBreaks_;
   idleRule_.ringEmptied();
   store(0, 0);
 }

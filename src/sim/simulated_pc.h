@@ -120,6 +120,8 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   void setLock(uint8_t lockOn, bool on);
   // Keystrokes the full buffer refused; each one a beep on a real PC.
   uint32_t beeps() const { return beeps_; }
+  // Ctrl-Breaks taken (INT 1Bh called), each of which emptied the buffer.
+  uint32_t ctrlBreaks() const { return ctrlBreaks_; }
   // What the keyboard sent: the make and break codes of the keys going
   // down and up, and for a whole press (pressKey) its key's make and break.
   // Characters typed as themselves and Ctrl-Break reported as such send
@@ -207,6 +209,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   bool ctrlBreakNotice_ = false;
   bool altEntryOpen_ = false;  // pressKey's Alt + pad entry, Alt held for it
   uint32_t beeps_ = 0;
+  uint32_t ctrlBreaks_ = 0;
   uint32_t screenWrites_ = 0;
   KeyboardCodes codes_;
 

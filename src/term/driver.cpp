@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/function_key_events.h"
 #include "term/key_presses.h"
 #include "term/key_reporting.h"
 
@@ -111,15 +110,13 @@ void TerminalDriver::recordTaken(const InputEvent& e, std::string_view outcome) 
 
 void TerminalDriver::pressRecorded(ta::sim::SimulatedPc& pc, const InputEvent& e) {
   if (!recording_) {
-    press(pc, e);
+    if (e.kind != InputEvent::Kind::kRefused) press(pc, e);
     return;
   }
-  const PressWatch watch(pc);
-  if (e.kind != InputEvent::Kind::kRefused) press(pc, e);
-  const bool command = isCommandKey(pc, e);
-  record(recorder_.pressed(e, backlog_.lastBytes(), watch.outcome(pc), pc.keyboardCodes(), command,
-                           backlog_.readAtMs()));
-  if (command && commandKeyOf(e.makeCode, e.grey) == 4) panel_.showHelp();
+  const InputRecord r = recorder_.press(pc, e, backlog_.lastBytes(), backlog_.readAtMs());
+  notePress(pc, e);
+  record(r);
+  if (r.command == 4) panel_.showHelp();
 }
 
 bool TerminalDriver::endAltEntry(ta::sim::SimulatedPc& pc) {
@@ -274,6 +271,10 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
 
 void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
   pressOnPc(pc, e);
+  notePress(pc, e);
+}
+
+void TerminalDriver::notePress(const ta::sim::SimulatedPc& pc, const InputEvent& e) {
   if (e.kind == InputEvent::Kind::kKey && pc.altEntryOpen()) lastAltDigit_ = clock_.nowMs();
 }
 

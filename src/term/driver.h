@@ -79,6 +79,9 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // with the first command key the program will take up; the rest waits.
   bool apply(ta::sim::SimulatedPc& pc);
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
+  // An Alt + pad digit from a terminal without releases starts the pause
+  // that ends its entry.
+  void notePress(const ta::sim::SimulatedPc& pc, const InputEvent& e);
   // The event just taken from the backlog, pressed on the PC (a key) or
   // not (the rest), recorded.
   void pressRecorded(ta::sim::SimulatedPc& pc, const InputEvent& e);

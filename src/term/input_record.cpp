@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "platform/function_key_events.h"
 #include "sim/bios_key_table.h"
 #include "sim/bios_keyboard.h"
 #include "term/input/event_text.h"
@@ -122,9 +123,13 @@ InputRecord InputRecorder::begin(const KeyReader::Bytes& bytes, int64_t nowMs) {
   return r;
 }
 
-InputRecord InputRecorder::pressed(const InputEvent& e, const KeyReader::Bytes& bytes,
-                                   const PressOutcome& outcome, const ta::sim::KeyboardCodes& codes,
-                                   bool command, int64_t nowMs) {
+InputRecord InputRecorder::press(ta::sim::SimulatedPc& pc, const InputEvent& e,
+                                 const KeyReader::Bytes& bytes, int64_t nowMs) {
+  const PressWatch watch(pc);
+  if (e.kind != InputEvent::Kind::kRefused) pressOnPc(pc, e);
+  const PressOutcome outcome = watch.outcome(pc);
+  const ta::sim::KeyboardCodes& codes = pc.keyboardCodes();
+  const bool command = isCommandKey(pc, e);
   InputRecord r = begin(bytes, nowMs);
   appendEventText(e, r.key);
   r.event = eventWord(e.kind);
@@ -137,6 +142,7 @@ InputRecord InputRecorder::pressed(const InputEvent& e, const KeyReader::Bytes& 
   }
   if (command) {
     describe(outcome, codes, -1, r);
+    r.command = commandKeyOf(e.makeCode, e.grey);
     r.outcome = "command ";
     r.outcome += keyName(e.makeCode, false);
     return r;

@@ -25,6 +25,7 @@ struct InputRecord {
   bool bytesCut = false;
   std::string key;         // what the key reader made of them; "" for nothing
   const char* event = "";  // press, repeat, release, answer, unknown, pause
+  int command = 0;  // 1-4: the press was that command key
   std::string codes;       // the keyboard's codes as it sent them, bytes: E0 48 E0 C8
   std::string outcome;     // "stored E0 48 at 1056", "refused: buffer full", ...
   bool stored = false;     // the last keystroke the event stored, and where
@@ -36,11 +37,10 @@ class InputRecorder {
  public:
   explicit InputRecorder(int64_t startMs) : previousMs_(startMs), startMs_(startMs) {}
 
-  // A key event pressed on the PC; `command`: the press was a command key
-  // the program takes up.
-  InputRecord pressed(const InputEvent& e, const KeyReader::Bytes& bytes,
-                      const PressOutcome& outcome, const ta::sim::KeyboardCodes& codes,
-                      bool command, int64_t nowMs);
+  // Presses the key event on the PC's keyboard (term/key_presses.h; a
+  // refused character presses nothing) and records what it did.
+  InputRecord press(ta::sim::SimulatedPc& pc, const InputEvent& e, const KeyReader::Bytes& bytes,
+                    int64_t nowMs);
   // An answer, or bytes that are nothing for the PC: `outcome` says what
   // became of them.
   InputRecord taken(const InputEvent& e, const KeyReader::Bytes& bytes, std::string_view outcome,

@@ -58,20 +58,19 @@ bool isCommandKey(ta::sim::SimulatedPc& pc, const InputEvent& e) {
 }
 
 PressWatch::PressWatch(const ta::sim::SimulatedPc& pc)
-    : head_(pc.peek(kHeadAddress)),
-      tail_(pc.peek(kTailAddress)),
+    : tail_(pc.peek(kTailAddress)),
       beeps_(pc.beeps()),
+      ctrlBreaks_(pc.ctrlBreaks()),
       codes_(pc.keyboardCodes().count()) {
   readShiftState(pc, shiftState_);
 }
 
 PressOutcome PressWatch::outcome(const ta::sim::SimulatedPc& pc) const {
   PressOutcome o;
-  // Only Ctrl-Break moves the head while the program does not run: it
-  // empties the ring at its start, then stores its keystroke there.
-  const uint8_t head = pc.peek(kHeadAddress);
-  o.emptied = head != head_;
-  uint8_t from = o.emptied ? head : tail_;
+  // Ctrl-Break empties the ring at its start, then stores its keystroke
+  // there.
+  o.emptied = pc.ctrlBreaks() != ctrlBreaks_;
+  uint8_t from = o.emptied ? pc.peek(kHeadAddress) : tail_;
   for (const uint8_t tail = pc.peek(kTailAddress);
        from != tail && o.storedCount < PressOutcome::kMostStored; from = nextRingOffset(from)) {
     const uint16_t address = addressOf(from);

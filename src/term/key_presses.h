@@ -4,8 +4,9 @@
 // another window) is the simulated keyboard's business.
 //
 // What a press did is read off the PC as a program on it could read it:
-// the data area's tail, head and shift state, the beeps, the codes its
-// keyboard sent, whether the program's hook took a command key.
+// the data area's tail and shift state, the beeps and the Ctrl-Breaks,
+// the codes its keyboard sent, whether the program's hook took a command
+// key.
 #pragma once
 #include <stdint.h>
 
@@ -48,10 +49,10 @@ class PressWatch {
   PressOutcome outcome(const ta::sim::SimulatedPc& pc) const;
 
  private:
-  uint8_t head_;
   uint8_t tail_;
   uint8_t shiftState_[3];
   uint32_t beeps_;
+  uint32_t ctrlBreaks_;
   uint32_t codes_;
 };
 

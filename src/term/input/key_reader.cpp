@@ -66,9 +66,9 @@ void KeyReader::expire() {
   tokens_.count = 0;
   tokenizer_.expire(tokens_);
   add(tokens_);
-  if (pending_.length == 0) return;
   takeSpan(pending_.length);
-  if (events_.count == 0) events_.add(InputEvent::of(InputEvent::Kind::kUnknown));
+  if (events_.count == 0 && given_.length > 0)
+    events_.add(InputEvent::of(InputEvent::Kind::kUnknown));
 }
 
 void KeyReader::add(const SequenceTokens& tokens) {

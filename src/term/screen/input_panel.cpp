@@ -15,15 +15,16 @@ constexpr int kIndent = 6;
 constexpr int kMillisecondColumns = 5;
 
 constexpr const char kLegend[] = "ms  bytes  as text  key  codes  outcome";
-constexpr const char* kHelp[] = {
+constexpr char kHelpWhat[] =
     "This panel is the way in: one line per event, newest last. The "
     "milliseconds since the event before, the bytes the terminal sent (in hex, "
     "then as text), the key the key reader made of them, the make and break "
-    "codes that went into the PC's keyboard, and what the BIOS did with them.",
+    "codes that went into the PC's keyboard, and what the BIOS did with them.";
+constexpr char kHelpOptions[] =
     "typeahead --log FILE keeps the same as JSON lines; typeahead --no-panel "
-    "leaves the terminal to the PC's screen alone.",
-    "The lines come back with the next key.",
-};
+    "leaves the terminal to the PC's screen alone.";
+constexpr char kHelpBack[] = "The lines come back with the next key.";
+constexpr const char* kHelp[] = {kHelpWhat, kHelpOptions, kHelpBack};
 
 // UTF-8 into code points; what is not UTF-8 shows as '?'.
 void appendText(std::u32string& row, std::string_view text) {
