@@ -118,30 +118,30 @@ int InputPanel::lineRows(int index, int width, bool add) {
   return rows;
 }
 
+void InputPanel::addWrapped(std::string_view text, int width, int rows) {
+  std::u32string row;
+  while (!text.empty() && wantedRows_ < rows) {
+    size_t cut = text.size();
+    if (static_cast<int>(cut) > width) {
+      cut = text.rfind(' ', static_cast<size_t>(width));
+      if (cut == std::string_view::npos || cut == 0) cut = static_cast<size_t>(width);
+    }
+    appendText(row, text.substr(0, cut));
+    addRow(row, width);
+    text.remove_prefix(std::min(text.size(), cut + (cut < text.size() && text[cut] == ' ')));
+  }
+}
+
 void InputPanel::layOut(const PanelArea& area) {
   wantedRows_ = 0;
   const int width = area.columns;
+  addWrapped(header_, width, area.rows);
   std::u32string row;
-  appendText(row, header_);
-  addRow(row, width);
   appendText(row, kLegend);
   addRow(row, width);
-  const int room = area.rows - 2;
+  const int room = area.rows - wantedRows_;
   if (help_) {
-    // Word by word, each paragraph on rows of its own.
-    for (const char* paragraph : kHelp) {
-      std::string_view rest = paragraph;
-      while (!rest.empty() && wantedRows_ < area.rows) {
-        size_t cut = rest.size();
-        if (static_cast<int>(cut) > width) {
-          cut = rest.rfind(' ', static_cast<size_t>(width));
-          if (cut == std::string_view::npos || cut == 0) cut = static_cast<size_t>(width);
-        }
-        appendText(row, rest.substr(0, cut));
-        addRow(row, width);
-        rest.remove_prefix(std::min(rest.size(), cut + (cut < rest.size() && rest[cut] == ' ')));
-      }
-    }
+    for (const char* paragraph : kHelp) addWrapped(paragraph, width, area.rows);
   } else if (room > 0) {
     first_ = std::max(first_, added_ - kLinesKept);
     int rows = 0;
@@ -161,7 +161,7 @@ void InputPanel::layOut(const PanelArea& area) {
     for (int64_t i = first_; i < added_ && wantedRows_ < area.rows; ++i)
       lineRows(static_cast<int>(i), width, true);
   }
-  while (wantedRows_ > area.rows) --wantedRows_;
+  if (wantedRows_ > area.rows) wantedRows_ = area.rows;
   while (wantedRows_ < area.rows) addRow(row, width);
 }
 

@@ -63,6 +63,8 @@ class InputPanel {
   // The rows of line `index` at this width, added to `wanted_` when `add`.
   int lineRows(int index, int width, bool add);
   void addRow(std::u32string& row, int width);
+  // Word by word on as many rows as it takes, up to row `rows`.
+  void addWrapped(std::string_view text, int width, int rows);
 
   std::string header_ = "asking the terminal what it is";
   PanelLine lines_[kLinesKept];
