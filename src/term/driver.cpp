@@ -121,7 +121,7 @@ void TerminalDriver::pressRecorded(ta::sim::SimulatedPc& pc, const InputEvent& e
 
 bool TerminalDriver::endAltEntry(ta::sim::SimulatedPc& pc) {
   if (!recording_) return pc.endAltEntry();
-  const PressWatch watch(pc);
+  const ta::sim::PressWatch watch(pc);
   const bool stored = pc.endAltEntry();
   record(recorder_.paused(watch.outcome(pc), pc.keyboardCodes(), clock_.nowMs()));
   return stored;

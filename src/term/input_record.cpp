@@ -25,16 +25,6 @@ void appendNumber(int64_t n, std::string& out) {
   out += text;
 }
 
-// "36 00 at 1056": a slot's two bytes and its address, as the screen
-// shows addresses.
-void appendStored(const PressOutcome::Stored& s, std::string& out) {
-  appendByteHex(s.character, kHexDigitsUpper, out);
-  out += ' ';
-  appendByteHex(s.scan, kHexDigitsUpper, out);
-  out += " at ";
-  appendNumber(s.address, out);
-}
-
 void appendJsonString(std::string_view s, std::string& out) {
   out += '"';
   for (const char c : s) {
@@ -125,7 +115,7 @@ InputRecord InputRecorder::begin(const KeyReader::Bytes& bytes, int64_t nowMs) {
 
 InputRecord InputRecorder::press(ta::sim::SimulatedPc& pc, const InputEvent& e,
                                  const KeyReader::Bytes& bytes, int64_t nowMs) {
-  const PressWatch watch(pc);
+  const ta::sim::PressWatch watch(pc);
   if (e.kind != InputEvent::Kind::kRefused) pressOnPc(pc, e);
   const PressOutcome outcome = watch.outcome(pc);
   const ta::sim::KeyboardCodes& codes = pc.keyboardCodes();
@@ -179,43 +169,16 @@ InputRecord InputRecorder::paused(const PressOutcome& outcome, const ta::sim::Ke
   return r;
 }
 
-// The outcome in words, from what the PC shows: what the press stored
-// and where, what the full buffer refused, an Alt + pad entry gathering,
-// or the shift state alone changed.
 void InputRecorder::describe(const PressOutcome& o, const ta::sim::KeyboardCodes& codes, int digit,
                              InputRecord& r) {
-  for (uint32_t n = o.codesFrom; n != o.codesTo; ++n)
-    if (o.codesTo - n <= ta::sim::KeyboardCodes::kCapacity)
-      r.codes += static_cast<char>(codes.at(n));
-  if (o.storedCount > 0 || !o.altHeld) altDigits_.clear();
-  std::string& out = r.outcome;
-  const auto part = [&out](const char* text) {
-    if (!out.empty()) out += "; ";
-    out += text;
-  };
-  if (o.emptied) part("Ctrl-Break emptied the buffer");
-  if (o.storedCount > 0) {
-    part("stored ");
-    for (int i = 0; i < o.storedCount; ++i) {
-      if (i > 0) out += ", ";
-      appendStored(o.stored[i], out);
-    }
-    const PressOutcome::Stored& last = o.stored[o.storedCount - 1];
-    r.stored = true;
-    r.storedBytes[0] = last.character;
-    r.storedBytes[1] = last.scan;
-    r.slot = last.address;
-  }
-  if (o.refused > 0) part("refused: buffer full");
-  if (!out.empty()) return;
-  if (digit >= 0 && o.altHeld) {
-    if (!altDigits_.empty()) altDigits_ += ' ';
-    altDigits_ += static_cast<char>('0' + digit);
-    out = "part of Alt + pad ";
-    out += altDigits_;
-    return;
-  }
-  out = o.shiftStateChanged ? "shift state only" : "nothing stored";
+  ta::sim::appendCodes(o, codes, r.codes);
+  words_.describe(o, digit, r.outcome);
+  if (o.storedCount == 0) return;
+  const PressOutcome::Stored& last = o.stored[o.storedCount - 1];
+  r.stored = true;
+  r.storedBytes[0] = last.character;
+  r.storedBytes[1] = last.scan;
+  r.slot = last.address;
 }
 
 PanelLine panelLine(const InputRecord& r) {

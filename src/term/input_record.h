@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/press_outcome.h"
 #include "sim/simulated_pc.h"
 #include "term/input/event.h"
 #include "term/input/key_reader.h"
@@ -25,13 +26,15 @@ struct InputRecord {
   bool bytesCut = false;
   std::string key;         // what the key reader made of them; "" for nothing
   const char* event = "";  // press, repeat, release, answer, unknown, pause
-  int command = 0;  // 1-4: the press was that command key
+  int command = 0;         // 1-4: the press was that command key
   std::string codes;       // the keyboard's codes as it sent them, bytes: E0 48 E0 C8
   std::string outcome;     // "stored E0 48 at 1056", "refused: buffer full", ...
   bool stored = false;     // the last keystroke the event stored, and where
   uint8_t storedBytes[2] = {};
   uint16_t slot = 0;
 };
+
+using ta::sim::PressOutcome;
 
 class InputRecorder {
  public:
@@ -60,8 +63,7 @@ class InputRecorder {
   // Which keys a terminal reporting releases holds down: a key going down
   // again is a repeat.
   bool held_[2][128] = {};
-  // The pad's digits of the Alt + pad entry being gathered.
-  std::string altDigits_;
+  ta::sim::OutcomeWords words_;
 };
 
 // The panel's line of a record: the milliseconds since the event before,
