@@ -1,5 +1,8 @@
 #include "scripted_page.h"
 
+#include <stdio.h>
+#include <string.h>
+
 #include "app/page_program.h"
 #include "platform/bios_data_area.h"
 #include "platform/jump_point.h"
@@ -77,6 +80,7 @@ void ta_page_wait_for_event(void) {
     return;
   }
   play->views.push_back(play->view);
+  play->view.outcomes.clear();
   play->next = 0;
   play->polls = 0;
   if (++play->group == play->groups->size()) TA_RESUME_JUMP_POINT(play->done);
@@ -93,6 +97,26 @@ void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorR
   v.cursorColumn = cursorColumn;
   v.buffer.assign(buffer, buffer + kBufferBytes);
   ++v.screensShown;
+}
+
+void ta_page_outcome(const char* outcome, int outcomeLength, const uint8_t* codes, int codeCount,
+                     int stored, int slot) {
+  std::string text;
+  char hex[4];
+  for (int i = 0; i < codeCount; ++i) {
+    snprintf(hex, sizeof hex, i > 0 ? " %02X" : "%02X", codes[i]);
+    text += hex;
+  }
+  text += ": ";
+  text.append(outcome, static_cast<size_t>(outcomeLength));
+  // The keystroke stored last is the outcome's last.
+  if (stored >= 0) {
+    char tail[24];
+    snprintf(tail, sizeof tail, "%02X %02X at %d", stored >> 8, stored & 0xFF, slot);
+    if (text.size() < strlen(tail) || text.compare(text.size() - strlen(tail), strlen(tail), tail))
+      text += " (stored reported as " + std::string(tail) + ")";
+  }
+  play->view.outcomes.push_back(text);
 }
 
 void ta_page_ended(int status, const char* keys, int length) {
