@@ -1,6 +1,7 @@
 // typeahead on a Linux terminal: the keyboard-buffer viewer running on the
 // simulated PC, fed by the user's own key presses.
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -44,64 +45,75 @@ int finish(const char* what) {
   return 1;
 }
 
+// A command line the program cannot take: what was wrong, then the usage,
+// status 2, as GNU tools do.
+[[gnu::format(printf, 1, 2)]] int usageError(const char* format, ...) {
+  fputs("typeahead: ", stderr);
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  fputc('\n', stderr);
+  fputs(kUsage, stderr);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
+  const char* shellFunction = nullptr;
   const char* logPath = nullptr;
-  // The input panel's and the log's options; the shell integration's own
-  // way in: the file for the command line, and the line editor that will
-  // take it.
-  while (argc >= 2) {
-    if (strcmp(argv[1], "--no-panel") == 0) {
-      options.panel = false;
-      argv += 1;
-      argc -= 1;
-      continue;
-    }
-    if (argc < 3) break;
-    if (strcmp(argv[1], "--log") == 0) {
-      logPath = argv[2];
-    } else if (strcmp(argv[1], "--hand-back-to") == 0) {
-      options.handBack.lineFile = argv[2];
-    } else if (strcmp(argv[1], "--line-editor") == 0) {
-      if (!ta::term::lineEditorNamed(argv[2], options.handBack.editor)) {
-        fprintf(stderr, "typeahead: no line editor %s (readline-emacs, readline-vi, zle)\n",
-                argv[2]);
-        return 2;
-      }
-    } else {
-      break;
-    }
-    argv += 2;
-    argc -= 2;
-  }
-  if (argc > 1) {
-    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+  // In order: --help and --version answer at once; the first argument that
+  // is wrong ends the program.
+  for (int i = 1; i < argc; ++i) {
+    const char* option = argv[i];
+    if (strcmp(option, "--help") == 0) {
       fputs(kHelp, stdout);
       return finish("the help");
     }
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    if (strcmp(option, "--version") == 0) {
       printf("typeahead %s\n", TA_VERSION);
       return finish("the version");
     }
-    if (argc == 3 && strcmp(argv[1], "--shell") == 0) {
-      const char* function = ta::term::shellIntegration(argv[2]);
-      if (function == nullptr) {
-        fprintf(stderr, "typeahead: no shell integration for %s (bash and zsh have one)\n",
-                argv[2]);
-        return 2;
-      }
-      fputs(function, stdout);
-      return finish("the shell function");
+    if (strcmp(option, "--no-panel") == 0) {
+      options.panel = false;
+      continue;
     }
-    fputs(kUsage, stderr);
-    return 2;
+    const bool shell = strcmp(option, "--shell") == 0;
+    const bool log = strcmp(option, "--log") == 0;
+    // The shell integration's own way in: the file for the command line,
+    // and the line editor that will take it.
+    const bool lineFile = strcmp(option, "--hand-back-to") == 0;
+    const bool lineEditor = strcmp(option, "--line-editor") == 0;
+    if (!shell && !log && !lineFile && !lineEditor) {
+      return option[0] == '-' ? usageError("unknown option '%s'", option)
+                              : usageError("unexpected argument '%s'", option);
+    }
+    if (i + 1 == argc) return usageError("option '%s' needs an argument", option);
+    const char* value = argv[++i];
+    if (shell) {
+      shellFunction = ta::term::shellIntegration(value);
+      if (shellFunction == nullptr)
+        return usageError("no shell integration for '%s' (bash and zsh have one)", value);
+    } else if (log) {
+      logPath = value;
+    } else if (lineFile) {
+      options.handBack.lineFile = value;
+    } else if (!ta::term::lineEditorNamed(value, options.handBack.editor)) {
+      return usageError("no line editor '%s' (readline-emacs, readline-vi, zle)", value);
+    }
+  }
+  if (shellFunction != nullptr) {
+    fputs(shellFunction, stdout);
+    return finish("the shell function");
   }
   if (!ta::term::TerminalSession::standardStreamsAreTerminal()) {
     fputs("typeahead: needs an interactive terminal\n", stderr);
     return 2;
   }
+  // Before the terminal is touched: a log that cannot be written ends the
+  // program here.
   ta::term::InputLog log;
   if (logPath != nullptr) {
     if (!log.open(logPath)) {

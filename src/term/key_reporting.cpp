@@ -39,13 +39,21 @@ constexpr KnownTerminal kKnownTerminals[] = {
      "kitty protocol, flags 15"},
     // xterm names itself XTerm(patch). It tells keys apart with
     // modifyOtherKeys, Alt with metaSendsEscape and the pad with its
-    // application mode: metaSendsEscape saved and set, modifyOtherKeys level
-    // 2, the application keypad; back in the other order, modifyOtherKeys to
-    // the resource value.
+    // application mode. Its numLock modifier (1035) goes off: with it, Num
+    // Lock turns the pad into the main block's digits and drops Shift, Ctrl
+    // and Alt; without it the pad's keys come as the pad's (SS3 w for 7).
+    // The keyboard is the PC one whatever keyboardType the user's resources
+    // name (1050-1061 off): in the VT220 and legacy keyboards Ctrl-F1 and
+    // Ctrl-F2 send F11 and F12, in the Sun one F1 is CSI 224 z. Those eight
+    // modes saved first, metaSendsEscape set, modifyOtherKeys level 2, the
+    // application keypad; back in the other order, modifyOtherKeys to the
+    // resource value.
     {KeyReporting::kXterm,
      KnownBy::kVersionStart,
      "XTerm(",
-     {"\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=", "\x1b>\x1b[>4m\x1b[?1036r"},
+     {"\x1b[?1036;1035;1050;1051;1052;1053;1060;1061s\x1b[?1036h"
+      "\x1b[?1035;1050;1051;1052;1053;1060;1061l\x1b[>4;2m\x1b=",
+      "\x1b>\x1b[>4m\x1b[?1036;1035;1050;1051;1052;1053;1060;1061r"},
      {.otherKeysModified = true, .shiftPagingFromPad = true},
      "modifyOtherKeys 2, metaSendsEscape, keypad"},
     // tmux: modifyOtherKeys (it sends its extended keys only to a pane that

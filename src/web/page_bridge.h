@@ -22,6 +22,8 @@ void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorR
 // character << 8 | scan with its slot's address, or -1 and 0.
 void ta_page_outcome(const char* outcome, int outcomeLength, const uint8_t* codes, int codeCount,
                      int stored, int slot);
+// Keys the full buffer refused since the last call: the PC beeps.
+void ta_page_beep(int count);
 // The program ended with this status; `keys` is the text of the keys it
 // left queued, in code page 437.
 void ta_page_ended(int status, const char* keys, int length);

@@ -17,6 +17,9 @@ mergeInto(LibraryManager.library, {
     typeaheadWorker.outcome(String.fromCharCode(...HEAPU8.subarray(outcome, outcome + outcomeLength)),
                             Array.from(HEAPU8.subarray(codes, codes + codeCount)), stored, slot);
   },
+  ta_page_beep: function (count) {
+    typeaheadWorker.beep(count);
+  },
   ta_page_ended: function (status, keys, length) {
     typeaheadWorker.ended(status, HEAPU8.slice(keys, keys + length));
   },

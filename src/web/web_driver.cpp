@@ -16,6 +16,10 @@ bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
     apply(pc, decodeEvent(word));
     any = true;
   }
+  if (pc.beeps() != beepsReported_) {
+    ta_page_beep(static_cast<int>(pc.beeps() - beepsReported_));
+    beepsReported_ = pc.beeps();
+  }
   return any;
 }
 
@@ -76,6 +80,7 @@ void WebDriver::show(const ta::sim::SimulatedPc& pc) {
 
 void WebDriver::awaitRestart() {
   shownOnce_ = false;
+  beepsReported_ = 0;  // the next start is a new PC
   for (;;) {
     for (int32_t word = ta_page_next_event(); word >= 0; word = ta_page_next_event())
       if (decodeEvent(word).kind == EventKind::kRestart) return;

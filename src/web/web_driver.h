@@ -17,7 +17,8 @@ namespace ta::web {
 
 class WebDriver final : public ta::sim::SimDriver {
  public:
-  // Every event the page has queued, into the PC; whether there was any.
+  // Every event the page has queued, into the PC, and a beep for the keys
+  // the full buffer refused; whether there was any.
   bool takeEvents(ta::sim::SimulatedPc& pc);
   // Hands the screen to the page unless nothing was drawn since last time.
   void show(const ta::sim::SimulatedPc& pc);
@@ -37,6 +38,8 @@ class WebDriver final : public ta::sim::SimDriver {
   ta::sim::OutcomeWords words_;
   std::string outcome_;
   std::string codes_;
+  // The PC's refused keys the page has been told of.
+  uint32_t beepsReported_ = 0;
 };
 
 }  // namespace ta::web

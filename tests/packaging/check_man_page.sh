@@ -97,7 +97,7 @@ done <<CASES
 --help|/dev/full|1|--help, --version or --shell could not be written
 --shell bash|/dev/full|1|--help, --version or --shell could not be written
 --no-such-option|/dev/null|2|usage error
---shell tcsh|/dev/null|2|--shell with a shell
+--shell tcsh|/dev/null|2|--shell without a shell
 |/dev/null|2|not a terminal
 CASES
 

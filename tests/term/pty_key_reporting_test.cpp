@@ -31,8 +31,9 @@ struct Profile {
 const Profile kLegacy{"legacy", {80, 25, false}, "", "", "\x1bOQ", "\x1bOR"};
 const Profile kXterm{"xterm",
                      {80, 25, false, nullptr, "XTerm(379)"},
-                     "\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b=",
-                     "\x1b>\x1b[>4m\x1b[?1036r",
+                     "\x1b[?1036;1035;1050;1051;1052;1053;1060;1061s\x1b[?1036h"
+                     "\x1b[?1035;1050;1051;1052;1053;1060;1061l\x1b[>4;2m\x1b=",
+                     "\x1b>\x1b[>4m\x1b[?1036;1035;1050;1051;1052;1053;1060;1061r",
                      "\x1bOQ",
                      "\x1bOR"};
 const Profile kKitty{"kitty", {80, 25, true}, "\x1b[>15u", "\x1b[<u", "\x1b[Q", "\x1b[13~"};
@@ -52,8 +53,9 @@ const Profile kKonsole{
 
 // Sequences that turn some terminal's reporting on or off: none may reach a
 // terminal that was not asked for it.
-const char* const kAnyModeChange[] = {"\x1b[>15u", "\x1b[<u", "\x1b[?1036", "\x1b[>4",
-                                      "\x1b=",     "\x1b[=",  "\x1b[>1u"};
+const char* const kAnyModeChange[] = {
+    "\x1b[>15u", "\x1b[<u", "\x1b[?1036", "\x1b[?1035", "\x1b[?105",
+    "\x1b[?106", "\x1b[>4", "\x1b=",      "\x1b[=",     "\x1b[>1u"};
 
 std::vector<size_t> positions(const std::string& out, const std::string& what) {
   std::vector<size_t> at;

@@ -279,6 +279,9 @@ class HeadedBrowser:
             'browser.download.useDownloadDir': True,
             'browser.download.alwaysOpenPanel': False,
             'browser.download.panel.shown': True,
+            # No sound device here: Firefox's stand-in for one, so that its
+            # audio runs (Chromium's runs without a device).
+            'media.cubeb.force_mock_context': True,
         }
         with open(os.path.join(profile, 'user.js'), 'w') as f:
             for name, value in prefs.items():

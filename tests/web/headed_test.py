@@ -19,7 +19,12 @@ shows.
   screen in a 1280x720 window, below it in a 900x900 one; Save's lines;
 - where the page was served without its two headers (--no-isolation, as a
   plain static host serves it), that it is cross-origin isolated all the
-  same, through its service worker.
+  same, through its service worker;
+- served with them, a key the full buffer refuses beeps (the audio plays
+  the tone out), and with the beep turned off, which the page remembers
+  across a reload, it does not;
+- opened from disk, with no server, the page says in its text how to
+  serve it.
 
 usage: headed_test.py --page DIR --browser chromium|firefox [--no-isolation] [--only NAME...]
 Ends with "N passed, N failed"; exit status 77: a tool is missing.
@@ -129,6 +134,43 @@ def check_isolation(page, isolated_by_server):
     assert page.js(ISOLATION) == [True, True], 'a load past the service worker is not isolated'
     return "cross-origin isolated through the page's service worker (no headers sent), " \
         'a load past it too'
+
+
+def check_beep(page):
+    page.open()
+    page.press(*['a'] * 16)
+    page.until('the sixteenth key refused', 'typeahead.settled() && typeahead.beeps().refused === 1')
+    # The audio's own end of the tone: the beep has sounded, not only been asked for.
+    headed.wait_for('the beep to play', lambda: page.js('typeahead.beeps().sounded === 1'),
+                    why=lambda: page.js('typeahead.beeps()'))
+    beeps = page.js('typeahead.beeps()')
+    assert beeps['started'] == 1, f'one refused key, {beeps}'
+
+    page.b.click('beep')
+    page.until('the beep turned off', "!document.getElementById('beep').checked")
+    page.open()
+    assert not page.js("document.getElementById('beep').checked"), 'the page forgot the beep is off'
+    page.press(*['a'] * 16)
+    page.until('the sixteenth key refused', 'typeahead.settled() && typeahead.beeps().refused === 1')
+    beeps = page.js('typeahead.beeps()')
+    assert beeps['started'] == 0 and beeps['audio'] is None, f'turned off, {beeps}'
+    page.b.click('beep')
+    page.until('the beep turned on', "document.getElementById('beep').checked")
+    return 'a refused key beeps; turned off, remembered across a reload, it does not'
+
+
+def check_from_disk(page, page_dir):
+    page.b.navigate('file://' + os.path.join(os.path.abspath(page_dir), 'index.html'))
+    page.until('the page loaded', "document.readyState === 'complete'")
+    text = page.js('document.body.innerText')
+    for words in ('has to come from a web server', 'scripts/web', 'python3 -m http.server',
+                  'http://localhost:8000/', 'any static host'):
+        assert words in text, f'opened from disk, the page does not say {words!r}: {text!r}'
+    assert page.js("document.getElementById('program').hidden"), 'the empty screen shows'
+    problem = page.js("document.getElementById('problem').hidden || "
+                      "document.getElementById('problem').textContent")
+    assert problem is True, f'another notice as well: {problem!r}'
+    return 'opened from disk: the page says how to serve it'
 
 
 def check_windows(page):
@@ -329,6 +371,9 @@ def main():
                       ('the end in full screen', lambda: check_full_screen_end(page)),
                       ('high density', lambda: check_high_density(args.browser, url)),
                       ('the log', lambda: check_log(page))]
+            if not args.no_isolation:  # the same either way
+                checks += [('the beep', lambda: check_beep(page)),
+                           ('opened from disk', lambda: check_from_disk(page, args.page))]
             for name, check in checks:
                 if args.only and name not in args.only:
                     continue

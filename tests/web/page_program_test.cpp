@@ -140,6 +140,48 @@ TEST(PageProgram, RestartIsAFreshStartAndDropsTheKeysBeforeIt) {
   EXPECT_EQ(text(views[5], 1).substr(0, 30), "Buffer head is at 1080 / &H438");
 }
 
+EventGroup typing(const std::vector<MakeCode>& keys) {
+  EventGroup all;
+  for (MakeCode make : keys) {
+    const EventGroup one = press(make);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  return all;
+}
+
+// Fifteen keys fill the buffer; each key after them is refused, and the
+// page hears of each once, typed ahead or live, before an end and after a
+// new start.
+TEST(PageProgram, EachKeyTheFullBufferRefusesIsOneBeep) {
+  const std::vector<MakeCode> fifteen(15, M::A);
+  struct Case {
+    const char* what;
+    std::vector<EventGroup> groups;
+    std::vector<int> beeps;  // at each view
+  };
+  const Case cases[] = {
+      {"fifteen keys, then three more",
+       {{}, typing(fifteen), press(M::B), typing({M::C, M::D})},
+       {0, 0, 1, 3}},
+      {"typed ahead", {typing(std::vector<MakeCode>(17, M::A))}, {2}},
+      {"not F1 to F4, nor Shift", {{}, typing(fifteen), typing({M::LeftShift, M::F4})}, {0, 0, 0}},
+      {"after F3 and a new start",
+       {{},
+        typing(fifteen),
+        press(M::B),
+        press(M::F3),
+        {{restartWord()}},
+        typing(fifteen),
+        press(M::B)},
+       {0, 0, 1, 1, 1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> beeps;
+    for (const PageView& view : playPage(c.groups)) beeps.push_back(view.beeps);
+    EXPECT_EQ(beeps, c.beeps) << c.what;
+  }
+}
+
 // A command key that comes while the program is busy drawing cuts in there
 // and leaves what it leaves when it comes to the waiting program.
 TEST(PageProgram, ACommandDuringARefreshEndsAsAtTheWait) {

@@ -119,6 +119,10 @@ void ta_page_outcome(const char* outcome, int outcomeLength, const uint8_t* code
   play->view.outcomes.push_back(text);
 }
 
+void ta_page_beep(int count) {
+  play->view.beeps += count;
+}
+
 void ta_page_ended(int status, const char* keys, int length) {
   play->view.ended = true;
   play->view.status = status;

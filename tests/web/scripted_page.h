@@ -32,6 +32,7 @@ struct PageView {
   int cursorColumn = 0;
   std::vector<uint8_t> buffer;  // the buffer's bytes from 40:1A
   int screensShown = 0;         // since the page started
+  int beeps = 0;                // keys refused, as the program told, since the page started
   bool ended = false;
   int status = 0;
   std::string keys;  // the keys an ended program left queued, code page 437

@@ -136,15 +136,22 @@ bool ScreenRenderer::rowChanged(const Cell* cells, uint8_t border, int row) cons
   return memcmp(cells + at, drawn_ + at, kScreenColumns * sizeof(Cell)) != 0;
 }
 
+// What is wrong and what to do: the program goes on by itself once the
+// terminal is large enough, and F3 ends it meanwhile.
 void ScreenRenderer::drawTooSmall() {
-  char lines[2][64];
-  snprintf(lines[0], sizeof lines[0], "typeahead needs a terminal of at least %dx%d",
-           kScreenColumns, kScreenRows);
-  snprintf(lines[1], sizeof lines[1], "this one is %dx%d", columns_, rows_);
-  const int top = std::max(1, (rows_ - 2) / 2 + 1);
-  for (int i = 0; i < 2 && top + i <= std::max(rows_, 1); ++i) {
+  char needs[64];
+  char size[32];
+  snprintf(needs, sizeof needs, "typeahead needs a terminal of at least %dx%d", kScreenColumns,
+           kScreenRows);
+  snprintf(size, sizeof size, "this one is %dx%d", columns_, rows_);
+  const char* const lines[] = {needs, size, "",
+                               "Make the window larger and it goes on at once; F3 ends it."};
+  const int count = static_cast<int>(sizeof lines / sizeof lines[0]);
+  const int top = std::max(1, (rows_ - count) / 2 + 1);
+  for (int i = 0; i < count && top + i <= std::max(rows_, 1); ++i) {
     const int width = std::max(columns_, 1);
     const int length = std::min(static_cast<int>(strlen(lines[i])), width);
+    if (length == 0) continue;
     appendPosition(frame_, top + i, (width - length) / 2 + 1);
     frame_.append(lines[i], static_cast<size_t>(length));
   }

@@ -7,8 +7,9 @@
 // where that costs fewer bytes, and a frame that changes most of the
 // screen may erase all of it first. A terminal of 82x27 or more gets a
 // one-cell frame in the border colour; one smaller than 80x25 gets a
-// message saying so instead. Where the terminal has room beside the
-// picture or below it, the input panel goes there (term/screen/input_panel.h).
+// notice instead, saying so and what to do. Where the terminal has room
+// beside the picture or below it, the input panel goes there
+// (term/screen/input_panel.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -32,7 +32,7 @@ struct ModesOn {
 // The bytes that turn the key reporting on and off again, copied here once
 // so that the way out can read them from a fault handler.
 struct KeyReportingBytes {
-  static constexpr size_t kCapacity = 64;
+  static constexpr size_t kCapacity = 128;
   char on[kCapacity];
   char off[kCapacity];
   size_t onLength = 0;

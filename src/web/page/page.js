@@ -1,15 +1,17 @@
 // The page: starts the program's worker with the buffer they share, draws
-// each screen the worker publishes, sends it the visitor's keys, shows what
-// an ended program left queued, keeps the log of the way in beside or below
-// the screen, and offers window.typeahead for tests.
+// each screen the worker publishes, sends it the visitor's keys, beeps for
+// the keys the full buffer refuses, shows what an ended program left
+// queued, keeps the log of the way in beside or below the screen, and
+// offers window.typeahead for tests.
 import {
-  WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED,
+  WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED, BEEPS,
   SCREEN, SCREEN_BYTES, BUFFER, BUFFER_BYTES, TOTAL_BYTES,
 } from './shared_state.js';
 import { EventQueue, encode, RESTART } from './key_events.js';
 import { KeyboardInput } from './keyboard_input.js';
 import { KeyLog } from './key_log.js';
 import { ScreenCanvas, WIDTH } from './screen_canvas.js';
+import { Speaker } from './speaker.js';
 import { codePoints } from './screen_tables.js';
 
 const $ = (id) => document.getElementById(id);
@@ -68,7 +70,9 @@ function activeServiceWorker(registration) {
   });
 }
 
-if (await isolate()) start();
+// Opened from a file, index.html has said how to serve the page instead
+// (most browsers do not even run this module there).
+if ($('from-disk').hidden && await isolate()) start();
 
 function start() {
   const shared = new SharedArrayBuffer(TOTAL_BYTES);
@@ -77,6 +81,8 @@ function start() {
   const bufferBytes = new Uint8Array(shared, BUFFER, BUFFER_BYTES);
   const queue = new EventQueue(control);
   const screen = new ScreenCanvas($('screen'));
+  const speaker = new Speaker($('beep'));
+  let refusedHeard = 0;  // BEEPS as the page last took it
 
   // Key-down to drawn screen, for the benchmark: the event's time stamp,
   // matched with the end of the first frame drawn after the worker took it,
@@ -200,7 +206,10 @@ function start() {
   }
 
   const keyboard = new KeyboardInput(queue, {
-    keyDown: (number, timeStamp) => pendingKeys.push({ number, timeStamp }),
+    keyDown: (number, timeStamp) => {
+      pendingKeys.push({ number, timeStamp });
+      speaker.wake();
+    },
     whileEnded: () => ended !== null,
     restart,
     noKeyboard: () => { $('no-keyboard').hidden = false; fit(); },
@@ -219,6 +228,11 @@ function start() {
     if (data.frame !== undefined) {
       drawFrame();
       keep(busyTimes, data.busy);
+    }
+    if (data.beep) {
+      const refused = Atomics.load(control, BEEPS);
+      if (refused !== refusedHeard) speaker.beep();
+      refusedHeard = refused;
     }
     if (data.ended) {
       drawFrame();
@@ -308,6 +322,7 @@ function start() {
     settled: () => Atomics.load(control, WAITING) === 1 &&
                    Atomics.load(control, READ) === Atomics.load(control, WRITTEN) &&
                    Atomics.load(control, FRAMES) === framesDrawn &&
+                   Atomics.load(control, BEEPS) === refusedHeard &&
                    (Atomics.load(control, ENDED) === 1) === (ended !== null),
     ended: () => ended,
     // The keyboard buffer's bytes from 40:1A as the program last waited.
@@ -318,6 +333,8 @@ function start() {
     framesDrawn: () => framesDrawn,
     scale: () => screen.scale,
     keyboardLocked: () => keyboardLocked,
+    // The keys refused, and the beeps begun and played out for them.
+    beeps: () => ({ refused: refusedHeard, ...speaker.state() }),
     latencies: () => latencies.slice(),
     frameLatencies: () => frameLatencies.slice(),
     busyTimes: () => busyTimes.slice(),

@@ -9,6 +9,7 @@
 //   FRAMES   screens the worker has published
 //   READ_AT_FRAME  READ when the last screen was published
 //   BORDER, CURSOR (shown << 16 | row << 8 | column), ENDED (1 once the program ended)
+//   BEEPS    keys the full buffer refused (the worker alone adds)
 //   the ring of events at EVENTS, RING_SIZE of them
 // Bytes from SCREEN: the 2000 cells, character then attribute; then from
 // BUFFER the keyboard buffer's bytes from 40:1A (head, tail, the slots).
@@ -20,6 +21,7 @@ export const READ_AT_FRAME = 4;
 export const BORDER = 5;
 export const CURSOR = 6;
 export const ENDED = 7;
+export const BEEPS = 8;
 export const EVENTS = 16;
 export const RING_SIZE = 1024;
 export const SCREEN = (EVENTS + RING_SIZE) * 4;

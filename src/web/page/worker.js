@@ -5,7 +5,7 @@
 // program costs no CPU and a busy one never blocks the page.
 import createTypeahead from './typeahead.js';
 import {
-  WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED,
+  WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED, BEEPS,
   EVENTS, RING_SIZE, SCREEN, SCREEN_BYTES, BUFFER, BUFFER_BYTES,
 } from './shared_state.js';
 
@@ -49,6 +49,11 @@ self.typeaheadWorker = {
   // What the event taken last did, for the page's log.
   outcome(text, codes, stored, slot) {
     postMessage({ outcome: { number: read - 1, text, codes, stored, slot } });
+  },
+
+  beep(count) {
+    Atomics.add(control, BEEPS, count);
+    postMessage({ beep: true });
   },
 
   ended(status, keys) {

@@ -28,18 +28,44 @@ done <<CASES
 |/dev/null|file|2|err|typeahead: needs an interactive terminal
 --help|/dev/null|file|0|out|F2
 --version|/dev/null|file|0|out|typeahead
---bogus|/dev/null|file|2|err|usage: typeahead
-a b|/dev/null|file|2|err|usage: typeahead
 --help|/dev/null|/dev/full|1|err|typeahead: cannot write the help: No space left on device
 --version|/dev/null|/dev/full|1|err|typeahead: cannot write the version
 --shell bash|/dev/null|file|0|out|bind -m vi-insert -x
 --shell zsh|/dev/null|file|0|out|zle -U
 --shell bash|/dev/null|/dev/full|1|err|typeahead: cannot write the shell function
---shell fish|/dev/null|file|2|err|typeahead: no shell integration for fish
---shell|/dev/null|file|2|err|usage: typeahead
 --hand-back-to $WORK/keys --help|/dev/null|file|0|out|F2
+--help --bogus|/dev/null|file|0|out|F2
 --hand-back-to $WORK/keys|/dev/null|file|2|err|typeahead: needs an interactive terminal
---line-editor ed|/dev/null|file|2|err|typeahead: no line editor ed
+--no-panel --log $WORK/log|/dev/null|file|2|err|typeahead: needs an interactive terminal
+CASES
+
+# A command line the program cannot take: standard error says what was
+# wrong, then gives the usage; status 2 and nothing on stdout, as in GNU
+# tools.
+usage='usage: typeahead [--no-panel] [--log FILE] | --help | --version | --shell bash|zsh'
+# case: arguments | the first line on stderr
+while IFS='|' read -r args first; do
+  # shellcheck disable=SC2086
+  "$BIN" $args </dev/null >"$WORK/out" 2>"$WORK/err"
+  got=$?
+  [ "$got" = 2 ] || fail "typeahead $args: status $got, not 2"
+  [ ! -s "$WORK/out" ] || fail "typeahead $args: wrote to stdout"
+  [ "$(cat "$WORK/err")" = "$first"$'\n'"$usage" ] ||
+    fail "typeahead $args: stderr is not \"$first\" and the usage: $(cat "$WORK/err")"
+done <<CASES
+--bogus|typeahead: unknown option '--bogus'
+-x|typeahead: unknown option '-x'
+--version=1|typeahead: unknown option '--version=1'
+--bogus --help|typeahead: unknown option '--bogus'
+file|typeahead: unexpected argument 'file'
+a b|typeahead: unexpected argument 'a'
+--shell bash extra|typeahead: unexpected argument 'extra'
+--shell|typeahead: option '--shell' needs an argument
+--shell fish|typeahead: no shell integration for 'fish' (bash and zsh have one)
+--hand-back-to|typeahead: option '--hand-back-to' needs an argument
+--line-editor ed|typeahead: no line editor 'ed' (readline-emacs, readline-vi, zle)
+--log|typeahead: option '--log' needs an argument
+--no-panel x|typeahead: unexpected argument 'x'
 CASES
 
 # The functions are valid in their shells; in a shell that is not

@@ -215,9 +215,11 @@ help)
   ;;
 
 small)
-  start "$(with_shell "$BIN")" 60 20
-  wait_shows '80x25'
-  wait_shows '60x20'
+  # A terminal's default size, one row short: what is wrong and what to do.
+  start "$(with_shell "$BIN")" 80 24
+  expect_row 11 '                  typeahead needs a terminal of at least 80x25'
+  expect_row 12 '                               this one is 80x24'
+  expect_row 14 '           Make the window larger and it goes on at once; F3 ends it.'
   # Keys still queue while the display cannot show.
   T send-keys -t ta 'ab'
   T resize-window -t ta -x 80 -y 25
@@ -227,6 +229,11 @@ small)
   wait_shows '70x25'
   T resize-window -t ta -x 82 -y 27
   expect_row 5 ' Buffer contains  2 characters   HLT               <== (H)ead / (L)ast / (T)ail'
+  # F3 ends the program while the notice shows, as the notice says.
+  T resize-window -t ta -x 60 -y 20
+  wait_shows '60x20'
+  T send-keys -t ta F3
+  eventually "the program to end" file_has "$WORK/status" "status=0"
   ;;
 
 signal-TERM | signal-HUP | signal-INT | signal-QUIT)

@@ -158,7 +158,8 @@ TEST(CommandKeys, NothingElseTheDecoderKnowsIsOne) {
 }
 
 // What each terminal sent for the key survey's presses (none of them F1-F4),
-// in the mode the program puts it in, alone and through tmux or screen.
+// in the mode the program puts it in, alone and through tmux or screen, and
+// xterm with Num Lock on and with the VT220 keyboard of its resources.
 // Regenerated with tests/term/survey/run_survey.sh --update-sent all --all
 // (and kitty-tmux, st-tmux, xterm-screen in place of all).
 TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
@@ -167,7 +168,8 @@ TEST(CommandKeys, NoneOfTheTerminalsSurveyedKeysIsOne) {
     KeyReporting mode;
   };
   for (const Terminal& t :
-       {Terminal{"xterm", KeyReporting::kXterm}, Terminal{"kitty", KeyReporting::kKitty},
+       {Terminal{"xterm", KeyReporting::kXterm}, Terminal{"xterm-numlock", KeyReporting::kXterm},
+        Terminal{"xterm-vt220", KeyReporting::kXterm}, Terminal{"kitty", KeyReporting::kKitty},
         Terminal{"st", KeyReporting::kDefault}, Terminal{"urxvt", KeyReporting::kDefault},
         Terminal{"lxterminal", KeyReporting::kVte}, Terminal{"alacritty", KeyReporting::kDefault},
         Terminal{"konsole", KeyReporting::kKonsole}, Terminal{"mlterm", KeyReporting::kMlterm},

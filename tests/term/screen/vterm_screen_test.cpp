@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "control/command_dispatch.h"
@@ -266,6 +267,49 @@ TEST(RendererGlyphs, EveryCodePage437CharacterAndColorArrives) {
     for (int i = 0; i < kScreenCells; ++i) {
       ASSERT_EQ(mismatch(term.cell(i / 80 + 1, i % 80 + 1), cells[i], mode), "") << "cell " << i;
     }
+  }
+}
+
+// A terminal too small for the screen shows, centred, what is wrong and
+// what to do about it, and nothing else; the lines a narrow one cannot
+// hold are cut, and those beyond a short one left out.
+TEST(RendererTooSmall, TheNoticeSaysWhatIsWrongAndWhatToDo) {
+  struct Case {
+    int columns, rows;
+    std::vector<std::pair<int, std::string>> shown;  // row, its text
+  };
+  const Case cases[] = {
+      {80,
+       24,
+       {{11, "                  typeahead needs a terminal of at least 80x25"},
+        {12, "                               this one is 80x24"},
+        {14, "           Make the window larger and it goes on at once; F3 ends it."}}},
+      {79,
+       25,
+       {{11, "                 typeahead needs a terminal of at least 80x25"},
+        {12, "                               this one is 79x25"},
+        {14, "          Make the window larger and it goes on at once; F3 ends it."}}},
+      {40,
+       2,
+       {{1, "typeahead needs a terminal of at least 8"}, {2, "            this one is 40x2"}}},
+  };
+  for (const Case& c : cases) {
+    Cell cells[kScreenCells] = {};
+    ScreenRenderer renderer(ColorMode::kAnsi16);
+    renderer.setTerminalSize(c.columns, c.rows);
+    Vterm term(c.rows, c.columns);
+    term.feed(renderer.render(cells, 0));
+    std::vector<std::pair<int, std::string>> shown;
+    for (int row = 1; row <= c.rows; ++row) {
+      std::string text;
+      for (int column = 1; column <= c.columns; ++column) {
+        const uint32_t glyph = term.cell(row, column).chars[0];
+        text += glyph == 0 ? ' ' : static_cast<char>(glyph);
+      }
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (!text.empty()) shown.emplace_back(row, text);
+    }
+    EXPECT_EQ(shown, c.shown) << c.columns << "x" << c.rows;
   }
 }
 

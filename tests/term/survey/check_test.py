@@ -152,6 +152,56 @@ class Companions(unittest.TestCase):
         self.assertIsNone(without[0].look_alike)
 
 
+class NumLock(unittest.TestCase):
+    """With Num Lock on the PC's pad types digits, Shift making them the
+    cursor keys again; a press sent as it is with Num Lock off is one no
+    program could tell apart."""
+
+    REFERENCE = {
+        "KP_Home": (71, "-", ((0x00, 0x47),)),
+        "shift+KP_Home": (71, "S", ((0x37, 0x47),)),
+        "ctrl+KP_Home": (71, "C", ((0x00, 0x77),)),
+        "alt+KP_Home": (71, "A", ((0x07, 0x00),)),
+        "Home": (71, "-", ((0xE0, 0x47),)),
+        "KP_Multiply": (55, "-", ((0x2A, 0x37),)),
+        "shift+KP_Multiply": (55, "S", ((0x2A, 0x37),)),
+    }
+
+    def test_the_reference_with_num_lock_on(self):
+        turned = survey.with_num_lock(self.REFERENCE)
+        cases = [
+            ("KP_Home", ((0x37, 0x47),)),
+            ("shift+KP_Home", ((0x00, 0x47),)),
+            ("ctrl+KP_Home", ((0x00, 0x77),)),
+            ("alt+KP_Home", ((0x07, 0x00),)),
+            ("Home", ((0xE0, 0x47),)),
+            ("shift+KP_Multiply", ((0x2A, 0x37),)),
+        ]
+        for press, stored in cases:
+            with self.subTest(press=press):
+                self.assertEqual(turned[press][2], stored)
+
+    def test_a_press_sent_as_with_num_lock_off(self):
+        sent = ESC + b"[1;2H"
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "sent.tsv")
+            survey.write_results(path, {"shift+KP_Home": (((0x37, 0x47),), sent)}, {})
+            elsewhere = survey.num_lock_off(self.REFERENCE, path)
+        self.assertEqual(elsewhere, {"shift+KP_Home with Num Lock off": (sent, ((0x37, 0x47),))})
+        turned = survey.with_num_lock(self.REFERENCE)
+        # stored, sent, why
+        cases = [
+            (((0x37, 0x47),), sent, "as shift+KP_Home with Num Lock off"),
+            (((0xE0, 0x47),), sent, None),
+            (((0x37, 0x47),), ESC + b"[1;2F", None),
+        ]
+        for stored, bytes_sent, why in cases:
+            with self.subTest(stored=stored, sent=bytes_sent):
+                results = {"shift+KP_Home": (stored, bytes_sent)}
+                self.assertEqual(survey.look_alike("shift+KP_Home", results, turned, elsewhere),
+                                 why)
+
+
 class TakenPresses(unittest.TestCase):
     def test_a_press_the_terminal_takes_is_not_made(self):
         with tempfile.TemporaryDirectory() as work:
@@ -364,8 +414,13 @@ class Files(unittest.TestCase):
         for name, chain in survey.CHAINS.items():
             with self.subTest(name):
                 self.assertIn(chain.terminal, survey.TERMINALS)
-                self.assertIn(chain.multiplexer, survey.MULTIPLEXERS)
-                self.assertTrue(name.startswith("%s-%s" % (chain.terminal, chain.multiplexer)))
+                self.assertTrue(name.startswith(chain.terminal + "-"))
+                if chain.multiplexer is not None:
+                    self.assertIn(chain.multiplexer, survey.MULTIPLEXERS)
+                    self.assertTrue(name.startswith("%s-%s" % (chain.terminal,
+                                                               chain.multiplexer)))
+                if chain.accepted_as is not None:
+                    self.assertIn(chain.accepted_as, list(survey.TERMINALS) + list(survey.CHAINS))
         self.assertEqual(survey.Tmux.passthrough(b"\x1b[?1036h"),
                          b"\x1bPtmux;\x1b\x1b[?1036h\x1b\\")
 

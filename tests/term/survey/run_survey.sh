@@ -2,18 +2,20 @@
 # The key survey in real terminal emulators: every key press DOSBox's BIOS
 # was surveyed with (dosbox_reference.txt), made with real X key events in
 # xterm, kitty, st, rxvt-unicode, lxterminal (VTE), alacritty, Konsole and
-# mlterm, and in xterm with typeahead inside tmux (its default
-# configuration, and extended-keys on), each under its own Xvfb, and
-# compared with what the BIOS stores. The runs go side by side; each prints
-# its table of differences and a summary line. About a minute for all ten.
+# mlterm, in xterm with typeahead inside tmux (its default configuration,
+# and extended-keys on), and in xterm with Num Lock on and with the VT220
+# keyboard of its resources, each under its own Xvfb, and compared with
+# what the BIOS stores. The runs go side by side; each prints its table of
+# differences and a summary line. About a minute for all twelve.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
 #            [--no-install] all|tmux|TERMINAL... [terminal_survey.py options...]
 #   TERMINAL is one of xterm kitty st urxvt lxterminal alacritty konsole
-#   mlterm, or a chain of terminal and multiplexer (terminal_survey.py's
-#   CHAINS): xterm-tmux and xterm-tmux-extkeys, which tmux and all run, and
-#   kitty-tmux, xterm-screen and the others measured by hand
-#   (docs/terminals.md). The Debian packages of the terminals surveyed are
+#   mlterm, or a chain of terminal and multiplexer, or a terminal set up
+#   as a user may have it (terminal_survey.py's CHAINS): xterm-tmux and
+#   xterm-tmux-extkeys, which tmux and all run, xterm-numlock and
+#   xterm-vt220, which all runs, and kitty-tmux, xterm-screen and the
+#   others measured by hand (docs/terminals.md). The Debian packages of the terminals surveyed are
 #   installed where missing (scripts/install-packages), but with
 #   --no-install, which the test suite gives: there a missing terminal
 #   skips.
@@ -51,13 +53,14 @@ done
 declare -A package=([xterm]=xterm [kitty]=kitty [st]=stterm [urxvt]=rxvt-unicode
                     [lxterminal]=lxterminal [alacritty]=alacritty [konsole]=konsole
                     [mlterm]=mlterm [tmux]=tmux [screen]=screen)
-all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm xterm-tmux xterm-tmux-extkeys)
+all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm xterm-tmux xterm-tmux-extkeys
+     xterm-numlock xterm-vt220)
 terminals=()
 while [ $# -gt 0 ] && [[ $1 != -* ]]; do
   case $1 in
     all) terminals+=("${all[@]}") ;;
     tmux) terminals+=(xterm-tmux xterm-tmux-extkeys) ;;
-    *-tmux | *-tmux-* | *-screen)
+    *-tmux | *-tmux-* | *-screen | *-numlock | *-vt220)
       [ -n "${package[${1%%-*}]:-}" ] || { echo "unknown terminal: $1" >&2; exit 2; }
       terminals+=("$1")
       ;;

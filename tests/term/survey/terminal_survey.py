@@ -150,14 +150,17 @@ TERMINALS = {
 }
 
 
-# typeahead inside a terminal multiplexer inside a terminal: the chain's
-# terminal, its multiplexer, the lines of the multiplexer's configuration
-# file (none: its defaults), X resources for the terminal, what goes
-# through the multiplexer to the terminal before the presses (tmux passes
-# it on with allow-passthrough on), and the key reporting typeahead must
-# turn on.
-Chain = collections.namedtuple("Chain",
-                               "terminal multiplexer config resources passthrough reporting")
+# typeahead inside a terminal multiplexer inside a terminal, or in a
+# terminal set up as a user may have it: the chain's terminal, its
+# multiplexer (None for the terminal alone), the lines of the multiplexer's
+# configuration file (none: its defaults), X resources for the terminal,
+# what goes through the multiplexer to the terminal before the presses
+# (tmux passes it on with allow-passthrough on), the key reporting
+# typeahead must turn on, whether Num Lock is on, and the run whose
+# accepted differences hold (None: the chain's own).
+Chain = collections.namedtuple(
+    "Chain", "terminal multiplexer config resources passthrough reporting num_lock accepted_as",
+    defaults=[False, None])
 EXTENDED_KEYS = ("set -g extended-keys on",)
 META_SENDS_ESCAPE = ("XTerm*metaSendsEscape: true",)
 CHAINS = {
@@ -174,6 +177,14 @@ CHAINS = {
     # metaSendsEscape turned on from inside tmux, as a user can.
     "xterm-tmux-passthrough": Chain("xterm", "tmux", ("set -g allow-passthrough on",), (),
                                     b"\x1b[?1036h", "tmux"),
+    # xterm with Num Lock on: the pad's keys are the digits, and the PC
+    # stores what its Num Lock makes of them.
+    "xterm-numlock": Chain("xterm", None, (), (), b"", "xterm", num_lock=True),
+    # xterm with the VT220 keyboard of its resources, which typeahead sets
+    # back to the PC keyboard while it runs: what the keys send, and so
+    # what is accepted, is what a default xterm's are.
+    "xterm-vt220": Chain("xterm", None, (), ("XTerm*keyboardType: vt220",), b"", "xterm",
+                         accepted_as="xterm"),
 }
 # Set last through the multiplexer: once the terminal's window has this
 # title, the terminal has taken what went before it.
@@ -289,6 +300,32 @@ def read_reference(path):
         words = line.split()
         reference[words[0]] = (int(words[1]), words[2], parse_slots(words[3:]))
     return reference
+
+
+# The numeric pad's keys that Num Lock turns into digits. On the PC Num
+# Lock and Shift cancel for them: with Num Lock on each stores, alone and
+# with Shift, what it stores with Num Lock off with Shift the other way.
+NUM_LOCK_KEYS = ("KP_Home", "KP_Up", "KP_Prior", "KP_Left", "KP_Begin", "KP_Right", "KP_End",
+                 "KP_Down", "KP_Next", "KP_Insert", "KP_Delete")
+
+
+def with_num_lock(reference):
+    """The reference as the PC stores its presses with Num Lock on."""
+    turned = dict(reference)
+    for press, (make, held, _) in reference.items():
+        key = press.split("+")[-1]
+        if key in NUM_LOCK_KEYS and held in ("-", "S"):
+            other = "shift+" + key if held == "-" else key
+            turned[press] = (make, held, reference[other][2])
+    return turned
+
+
+def num_lock_off(reference, sent_path):
+    """Each press of a results file, made with Num Lock off: name -> (the
+    bytes the terminal sent, what the PC stores)."""
+    results, _ = read_results(sent_path)
+    return {press + " with Num Lock off": (sent, reference[press][2])
+            for press, (_, sent) in results.items() if press in reference}
 
 
 def read_results(path):
@@ -465,7 +502,8 @@ def reporting_in(run):
 
 def kept_by_multiplexer(run):
     """The presses the run's multiplexer keeps for itself: press -> why."""
-    return MULTIPLEXERS[CHAINS[run].multiplexer].keeps if run in CHAINS else {}
+    multiplexer = CHAINS[run].multiplexer if run in CHAINS else None
+    return MULTIPLEXERS[multiplexer].keeps if multiplexer else {}
 
 
 class Session:
@@ -483,7 +521,12 @@ class Session:
         control = os.path.join(work, "control")
         program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
                    os.path.join(work, "input.log"), typeahead] + (["--log", log] if log else [])
-        if chain:
+        if chain and chain.resources:
+            resources = os.path.join(work, "resources")
+            with open(resources, "w") as f:
+                f.write("".join(line + "\n" for line in chain.resources))
+            env["XENVIRONMENT"] = resources
+        if chain and chain.multiplexer:
             program = self.through(chain, program, env, processes)
         self.terminal = processes.start(
             self.kind.command(binary, program), env=env, cwd=work,
@@ -507,6 +550,10 @@ class Session:
         self.xdotool("windowfocus", "--sync", self.window)
         if chain and chain.passthrough:
             self.pass_through(chain.passthrough)
+        if chain and chain.num_lock:
+            # Num Lock sends nothing: over once the X server says so.
+            self.press("Num_Lock")
+            wait_for("Num Lock to go on", self.num_lock_on)
         # What the keys send as the terminal was found, then typeahead.
         self.keys_before = self.mode_keys()
         self.command("start")
@@ -530,11 +577,6 @@ class Session:
         processes.at_stop(lambda: multiplexer.stop(env))
         with open(multiplexer.config, "w") as f:
             f.write("".join(line + "\n" for line in chain.config))
-        if chain.resources:
-            resources = os.path.join(self.work, "resources")
-            with open(resources, "w") as f:
-                f.write("".join(line + "\n" for line in chain.resources))
-            env["XENVIRONMENT"] = resources
         self.multiplexer = multiplexer
         return multiplexer.command(program)
 
@@ -549,6 +591,10 @@ class Session:
         self.replies.readline()
         wait_for("the terminal to take what was passed through",
                  lambda: self.window_name() == PASSED_THROUGH)
+
+    def num_lock_on(self):
+        return re.search(r"Num Lock:\s+on", subprocess.run(
+            ["xset", "q"], env=self.env, capture_output=True, text=True).stdout) is not None
 
     def window_name(self):
         return subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
@@ -961,14 +1007,16 @@ def stored_when_typed(character):
     return () if code == 0xFF else ((code, 0),)
 
 
-def look_alike(press, results, reference):
+def look_alike(press, results, reference, elsewhere=None):
     """Why no program could store this press as the PC does, or None. Either
     the terminal sent nothing for it (or only its modifiers, as when they are
     pressed alone), or it sent the same bytes as another press that the PC
     stores differently, and typeahead stores for them what the PC stores for
     that other press: had it picked neither, a program could have done
     better for one of them. A character typed as itself is such a press,
-    surveyed or not."""
+    surveyed or not, and so is a press made in another run (elsewhere:
+    name -> the bytes sent, what the PC stores), such as the same press with
+    Num Lock off."""
     stored, sent = results[press]
     if not sent:
         return "nothing sent"
@@ -982,6 +1030,9 @@ def look_alike(press, results, reference):
         if other != press and other_sent == sent and reference[other][2] == stored != \
                 reference[press][2]:
             return "as " + other
+    for other, (other_sent, expected) in (elsewhere or {}).items():
+        if other_sent == sent and expected == stored != reference[press][2]:
+            return "as " + other
     return None
 
 
@@ -989,7 +1040,7 @@ Judgement = collections.namedtuple(
     "Judgement", "press expected stored result sent note failure look_alike")
 
 
-def judge(reference, results, commands, accepted, companions=()):
+def judge(reference, results, commands, accepted, companions=(), elsewhere=None):
     """Each press's result against the reference and the accepted entries:
     a Judgement whose failure says why it fails, or is None. The companions
     are only there to be looked like."""
@@ -999,7 +1050,7 @@ def judge(reference, results, commands, accepted, companions=()):
             continue
         expected = reference[press][2]
         result = verdict(expected, slots)
-        why = look_alike(press, results, reference)
+        why = look_alike(press, results, reference, elsewhere)
         note, failure = "", None
         entry = accepted.get(press)
         if press in commands:
@@ -1029,9 +1080,10 @@ def taken_presses(accepted):
     return [press for press, (sent, _) in accepted.items() if sent is None]
 
 
-def check(terminal, reference, results, commands, accepted, options, companions=()):
+def check(terminal, reference, results, commands, accepted, options, companions=(),
+          elsewhere=None):
     """Prints the table and the summary; returns the failures."""
-    judgements = judge(reference, results, commands, accepted, companions)
+    judgements = judge(reference, results, commands, accepted, companions, elsewhere)
     asked = set(data_lines(options.only)) if options.only else set(reference)
     taken = [press for press in taken_presses(accepted) if press in asked]
     counts = collections.Counter(j.result for j in judgements)
@@ -1066,11 +1118,11 @@ def check(terminal, reference, results, commands, accepted, options, companions=
     if options.candidates:
         candidates = [j for j in judgements
                       if j.result != "exact" and j.look_alike and j.press not in commands]
-        write_candidates(options.candidates, terminal, candidates, reference, accepted)
+        write_candidates(options.candidates, terminal, candidates, reference, accepted, elsewhere)
     return failures
 
 
-def write_candidates(path, terminal, candidates, reference, accepted):
+def write_candidates(path, terminal, candidates, reference, accepted, elsewhere=None):
     """The accepted file as it could be now; the reasons written by hand for
     entries that still hold are kept, the look-alikes named anew."""
     with open(path, "w") as f:
@@ -1098,8 +1150,10 @@ def write_candidates(path, terminal, candidates, reference, accepted):
                     "which code page 437 lacks: the PC stores nothing")
             else:
                 other = why[len("as "):]
+                expected = (elsewhere or {})[other][1] if other in (elsewhere or {}) else \
+                    reference[other][2]
                 reason = "the same bytes (%s) as %s, which the PC stores as %s" % (
-                    printable(sent), other, slots_text(reference[other][2]))
+                    printable(sent), other, slots_text(expected))
             f.write("%s %s %s\n" % (press, sent_text(sent), reason))
 
 
@@ -1120,12 +1174,13 @@ def presses_to_survey(reference, only, accepted=None):
 
 
 def missing_tools(run):
-    missing = [t for t in ("Xvfb", "xdotool") if shutil.which(t) is None]
+    missing = [t for t in ("Xvfb", "xdotool", "xset") if shutil.which(t) is None]
     chain = CHAINS.get(run)
     terminal = chain.terminal if chain else run
     if not any(shutil.which(b) for b in TERMINALS[terminal].binaries):
         missing.append(TERMINALS[terminal].binaries[0])
-    if chain and shutil.which(MULTIPLEXERS[chain.multiplexer].binary) is None:
+    if chain and chain.multiplexer and \
+            shutil.which(MULTIPLEXERS[chain.multiplexer].binary) is None:
         missing.append(MULTIPLEXERS[chain.multiplexer].binary)
     try:
         import pyte  # noqa: F401  (the recorder's screen)
@@ -1220,10 +1275,19 @@ def main():
     options = parser.parse_args()
     # Stopped from outside (a test's time-out): the clean-up still runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % options.terminal)
+    accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % (
+        getattr(CHAINS.get(options.terminal), "accepted_as", None) or options.terminal))
     accepted = read_accepted(accepted_path)
     companions = read_reference(options.companions)
     reference = dict(read_reference(options.reference), **companions)
+    elsewhere = None
+    chain = CHAINS.get(options.terminal)
+    if chain and chain.num_lock:
+        # What the terminal sent for each press with Num Lock off, which
+        # is all a program can go by where the terminal does not say
+        # Num Lock is on.
+        elsewhere = num_lock_off(reference, os.path.join(HERE, "sent_%s.tsv" % chain.terminal))
+        reference = with_num_lock(reference)
 
     if options.action == "run":
         status, results, commands, left = run(options, reference, accepted)
@@ -1233,7 +1297,7 @@ def main():
         results, commands = read_results(options.program)
         left = []
     failures = check(options.terminal, reference, results, commands, accepted, options,
-                     companions)
+                     companions, elsewhere)
     failures += ["not left as found: " + problem for problem in left]
     for f in failures:
         print(("would fail: " if options.report_only else "FAIL ") + f)
