@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     counted.expire();
     take();
-    check(cut ? given.size() <= size : given == std::string(reinterpret_cast<const char*>(data), size));
+    check(cut ? given.size() <= size
+              : given == std::string(reinterpret_cast<const char*>(data), size));
   }
 
   // The same bytes in reads of 1 to 7 bytes, the lengths taken from the data.
