@@ -102,7 +102,7 @@ int InputPanel::lineRows(int index, int width, bool add) {
     appendText(field, line.field[i]);
     if (field.empty()) {
       if (i == 2) continue;  // no text without bytes
-      field = U"-";
+      field.push_back(U'-');
     }
     cutTo(field, width - kIndent);
     if (static_cast<int>(row.size() + 2 + field.size()) > width) {
