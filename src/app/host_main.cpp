@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "app/host_program.h"
+#include "sim/keyboard_layouts.h"
 #include "term/handback/line_editing.h"
 #include "term/handback/shell_integration.h"
 #include "term/tty/session.h"
@@ -13,10 +15,12 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: typeahead [--no-panel] [--log FILE] | --help | --version | --shell bash|zsh\n";
+    "usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version |"
+    " --shell bash|zsh]\n";
 
 constexpr const char kHelp[] =
-    "usage: typeahead [--no-panel] [--log FILE] | --help | --version | --shell bash|zsh\n"
+    "usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version |"
+    " --shell bash|zsh]\n"
     "\n"
     "Shows live what the PC BIOS keyboard buffer holds while you type.\n"
     "  F1  empty the buffer and start afresh\n"
@@ -30,6 +34,11 @@ constexpr const char kHelp[] =
     "where the system refuses (dev.tty.legacy_tiocsti = 0). With\n"
     "  eval \"$(typeahead --shell bash)\"    (or zsh, in ~/.bashrc or ~/.zshrc)\n"
     "the command line the keys make comes up at the next prompt instead.\n"
+    "\n"
+    "--layout (or TYPEAHEAD_LAYOUT) names your keyboard, German, French, British\n"
+    "or Spanish: each character a terminal sends is stored as that country's PC\n"
+    "with KEYB stores it, with the scan code of the key that types it there.\n"
+    "kitty says which key was pressed, and needs none.\n"
     "\n"
     "Where the terminal has room beside the PC's screen (40 columns more) or\n"
     "below it (6 rows more), a panel shows the way in: for each event the bytes\n"
@@ -58,11 +67,18 @@ int finish(const char* what) {
   return 2;
 }
 
+// The layout by name, "us" for none; false for a name no layout has.
+bool layoutNamed(const char* name, const ta::sim::KeyboardLayout*& layout) {
+  layout = ta::sim::layoutNamed(name);
+  return layout != nullptr || strcmp(name, "us") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
   const char* shellFunction = nullptr;
+  bool layoutGiven = false;
   const char* logPath = nullptr;
   // In order: --help and --version answer at once; the first argument that
   // is wrong ends the program.
@@ -81,12 +97,13 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool shell = strcmp(option, "--shell") == 0;
+    const bool layout = strcmp(option, "--layout") == 0;
     const bool log = strcmp(option, "--log") == 0;
     // The shell integration's own way in: the file for the command line,
     // and the line editor that will take it.
     const bool lineFile = strcmp(option, "--hand-back-to") == 0;
     const bool lineEditor = strcmp(option, "--line-editor") == 0;
-    if (!shell && !log && !lineFile && !lineEditor) {
+    if (!shell && !layout && !log && !lineFile && !lineEditor) {
       return option[0] == '-' ? usageError("unknown option '%s'", option)
                               : usageError("unexpected argument '%s'", option);
     }
@@ -96,6 +113,10 @@ int main(int argc, char** argv) {
       shellFunction = ta::term::shellIntegration(value);
       if (shellFunction == nullptr)
         return usageError("no shell integration for '%s' (bash and zsh have one)", value);
+    } else if (layout) {
+      if (!layoutNamed(value, options.layout))
+        return usageError("no layout '%s' (%s, us)", value, ta::sim::layoutNames());
+      layoutGiven = true;
     } else if (log) {
       logPath = value;
     } else if (lineFile) {
@@ -107,6 +128,13 @@ int main(int argc, char** argv) {
   if (shellFunction != nullptr) {
     fputs(shellFunction, stdout);
     return finish("the shell function");
+  }
+  const char* layoutName = getenv("TYPEAHEAD_LAYOUT");
+  if (!layoutGiven && layoutName != nullptr && *layoutName != 0 &&
+      !layoutNamed(layoutName, options.layout)) {
+    fprintf(stderr, "typeahead: TYPEAHEAD_LAYOUT names no layout '%s' (%s, us)\n", layoutName,
+            ta::sim::layoutNames());
+    return 2;
   }
   if (!ta::term::TerminalSession::standardStreamsAreTerminal()) {
     fputs("typeahead: needs an interactive terminal\n", stderr);

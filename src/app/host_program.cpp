@@ -78,6 +78,7 @@ int runInTerminal(const HostOptions& options) {
   ta::sim::SimulatedPc pc;
   const Clock clock;
   TerminalDriver driver(session, mode, clock, WayIn{options.panel, options.log});
+  driver.setLayout(pc, options.layout);
 
   // Keys typed before the start are queued first, as on a PC, where they sat
   // in the BIOS buffer before the program ran; the function keys are not

@@ -4,6 +4,7 @@
 // to whoever reads the terminal next. Returns the exit status.
 #pragma once
 
+#include "sim/keyboard_layouts.h"
 #include "term/handback/delivery.h"
 #include "term/input_log.h"
 
@@ -13,6 +14,8 @@ struct HostOptions {
   // Where the system refuses to put the keys into the terminal's input:
   // the shell integration's file for the command line they make.
   HandBackOptions handBack;
+  // The user's keyboard, for terminals that send only characters; none: US.
+  const ta::sim::KeyboardLayout* layout = nullptr;
   // The input panel beside or below the PC's screen, where there is room.
   bool panel = true;
   // The log of every event (--log), open already; or none.

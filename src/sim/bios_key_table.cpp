@@ -154,7 +154,7 @@ const Row& rowFor(MakeCode make, bool grey) {
 
 StoredKey biosKeyFor(MakeCode make, uint8_t modifiers, bool grey) {
   const Row& row = rowFor(make, grey);
-  if (modifiers & kAlt) return row.alt;
+  if (modifiers & (kAlt | kAltGr)) return row.alt;
   if (modifiers & kCtrl) return row.ctrl;
   if (modifiers & kShift) return row.shift;
   return row.normal;

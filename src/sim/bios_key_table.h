@@ -15,6 +15,8 @@ enum Modifier : uint8_t {
   kShift = 1,
   kCtrl = 2,
   kAlt = 4,
+  // The right Alt as AltGr, where a keyboard layout has it; Alt to the BIOS.
+  kAltGr = 8,
 };
 
 struct StoredKey {
@@ -24,7 +26,7 @@ struct StoredKey {
   constexpr bool stores() const { return character != 0 || scan != 0; }
 };
 
-// Alt wins over Ctrl, Ctrl over Shift, as in the BIOS. The lock keys are
+// Alt (AltGr) wins over Ctrl, Ctrl over Shift, as in the BIOS. The lock keys are
 // the caller's business: they choose the modifiers to look up.
 StoredKey biosKeyFor(MakeCode make, uint8_t modifiers, bool grey = false);
 

@@ -62,9 +62,15 @@ void SimulatedPc::noteCode(MakeCode make, bool grey, bool up) {
   codes_.add(static_cast<uint8_t>(codeOf(make) | (up ? 0x80 : 0)));
 }
 
-void SimulatedPc::sendMake(MakeCode make, bool grey) {
+void SimulatedPc::sendMake(MakeCode make, bool grey, const TypedCharacter& typed) {
   noteCode(make, grey, false);
   if (takeAsCommand(make, grey)) return;
+  if (keyb_.layout || typed.kind != TypedCharacter::Kind::kNone) {
+    uint8_t modifiers = heldModifiers(bios_);
+    if (keyb_.layout && (peek(kKeyModesAddress) & kRightAltDown)) modifiers |= kAltGr;
+    const bool capsLock = (peek(kShiftFlagsAddress) & kCapsLockOn) != 0;
+    if (!keyb(keybMade(keyb_, make, grey, modifiers, capsLock, typed))) return;
+  }
   const KeyboardAction action = keyMade(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kCtrlBreak) pressCtrlBreak();
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
@@ -76,9 +82,14 @@ void SimulatedPc::sendBreak(MakeCode make, bool grey) {
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
 
-void SimulatedPc::keyDown(MakeCode make, bool grey) {
+bool SimulatedPc::keyb(const KeybOutcome& outcome) {
+  for (int i = 0; i < outcome.count; ++i) store(outcome.keys[i].character, outcome.keys[i].scan);
+  return outcome.toBios;
+}
+
+void SimulatedPc::keyDown(MakeCode make, bool grey, const TypedCharacter& typed) {
   endAltEntry();
-  sendMake(make, grey);
+  sendMake(make, grey, typed);
 }
 
 void SimulatedPc::keyUp(MakeCode make, bool grey) {
@@ -86,10 +97,11 @@ void SimulatedPc::keyUp(MakeCode make, bool grey) {
   sendBreak(make, grey);
 }
 
-void SimulatedPc::keyDown(MakeCode make, bool grey, const HeldReport& held) {
+void SimulatedPc::keyDown(MakeCode make, bool grey, const HeldReport& held,
+                          const TypedCharacter& typed) {
   endAltEntry();
   if (!isModifierOrLock(make)) matchHeld(held);
-  sendMake(make, grey);
+  sendMake(make, grey, typed);
 }
 
 // Shift, Ctrl and Alt pressed or let go, and a lock key pressed, wherever
@@ -110,10 +122,10 @@ void SimulatedPc::matchHeld(const HeldReport& held) {
     sendBreak(M::Ctrl, true);
   }
   if ((wanted & kAlt) && !(down & kAlt)) sendMake(M::Alt, false);
-  if (!(wanted & kAlt) && (down & kAlt)) {
-    sendBreak(M::Alt, false);
-    sendBreak(M::Alt, true);
-  }
+  // The right Alt stays: where a layout makes it AltGr, a keyboard reporting
+  // releases counts it among no modifiers (kitty), and its own release is
+  // the news.
+  if (!(wanted & kAlt) && (down & kAlt)) sendBreak(M::Alt, false);
   const auto lock = [&](LockReport report, uint8_t lockOn, MakeCode key) {
     if (report == LockReport::kUnknown || (report == LockReport::kOn) == ((flags & lockOn) != 0))
       return;
@@ -142,6 +154,7 @@ void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
     return;
   }
+  if (keyb_.layout && !keyb(keybMade(keyb_, make, grey, modifiers, false, {}))) return;
   const StoredKey key = biosKeyFor(make, modifiers, grey);
   if (key.stores()) store(key.character, key.scan);
 }

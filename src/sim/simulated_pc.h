@@ -16,6 +16,7 @@
 #include "platform/video_hardware.h"
 #include "sim/bios_key_table.h"
 #include "sim/bios_keyboard.h"
+#include "sim/keyb.h"
 
 namespace ta::sim {
 
@@ -93,19 +94,22 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // repeats while held) and comes up. Shift, Ctrl, Alt and the locks are
   // keys like the others; the BIOS keeps their state in the data area.
   // `grey`: one of the enhanced keyboard's grey keys, sent after 0xE0.
-  void keyDown(MakeCode make, bool grey = false);
+  // `typed`: the character a keyboard that knows the user's layout says
+  // the key typed (a browser's, kitty's), which KEYB's rule stores.
+  void keyDown(MakeCode make, bool grey = false, const TypedCharacter& typed = {});
   void keyUp(MakeCode make, bool grey = false);
   // A key going down on a keyboard that says with every key which of Shift,
   // Ctrl and Alt are held and which locks are on (a terminal reporting
   // releases): the keyboard's own state is made to agree first, in case a
   // key went up where nobody saw it (in another window, say). A modifier or
   // lock key itself is the news, taken as it comes.
-  void keyDown(MakeCode make, bool grey, const HeldReport& held);
+  void keyDown(MakeCode make, bool grey, const HeldReport& held, const TypedCharacter& typed = {});
   // A key pressed with exactly these modifiers held, for a keyboard that
   // reports whole presses and never a release (a terminal); the locks are
   // its own business. Alt with a digit of the numeric pad goes into an Alt
   // + pad entry, which on a PC ends when Alt goes up: here the next other
   // key or report ends it, or endAltEntry.
+  // With a layout, KEYB has the key first; kAltGr is AltGr.
   void pressKey(MakeCode make, uint8_t modifiers = kNoModifier, bool grey = false);
   bool altEntryOpen() const { return altEntryOpen_; }
   // Ends an open Alt + pad entry as Alt going up would; returns whether
@@ -118,6 +122,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // browser knows Num Lock before any key of ours comes); `lockOn` is
   // kNumLockOn, kCapsLockOn or kScrollLockOn. Unlike the lock key, no toggle.
   void setLock(uint8_t lockOn, bool on);
+  // KEYB with a country's layout, as loaded before the program runs;
+  // nullptr (the start) is a US PC, without KEYB.
+  void setLayout(const KeyboardLayout* layout) { keyb_ = KeybState{layout}; }
   // Keystrokes the full buffer refused; each one a beep on a real PC.
   uint32_t beeps() const { return beeps_; }
   // Ctrl-Breaks taken (INT 1Bh called), each of which emptied the buffer.
@@ -183,10 +190,12 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
  private:
   // A make or a break code into the keyboard interrupt, which an open Alt +
   // pad entry does not end.
-  void sendMake(MakeCode make, bool grey);
+  void sendMake(MakeCode make, bool grey, const TypedCharacter& typed = {});
   void sendBreak(MakeCode make, bool grey);
   void noteCode(MakeCode make, bool grey, bool up);
   void matchHeld(const HeldReport& held);
+  // Stores what KEYB stored; whether the key goes on to the BIOS.
+  bool keyb(const KeybOutcome& outcome);
   void store(uint8_t character, uint8_t scan);
   // F1-F4 as the program's keyboard hook sees them: an armed key's press
   // goes to the events and never reaches the BIOS. Returns whether it did.
@@ -212,6 +221,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   uint32_t ctrlBreaks_ = 0;
   uint32_t screenWrites_ = 0;
   KeyboardCodes codes_;
+  KeybState keyb_;
 
   FunctionKeyEvents events_;
   TextConsole console_{*this};

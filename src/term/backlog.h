@@ -50,6 +50,7 @@ class Backlog {
 
   // How the terminal's keys are read from the next byte on.
   void setDialect(const KeyDialect& dialect) { reader_.setDialect(dialect); }
+  void setLayout(const ta::sim::KeyboardLayout* layout) { reader_.setLayout(layout); }
 
  private:
   // The most the end takes of what is still coming from the terminal.

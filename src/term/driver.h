@@ -44,6 +44,12 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // Whatever the terminal holds now goes into the PC; a sequence cut at the
   // end is taken as complete, since nothing more is on its way.
   void takePendingInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter = false);
+  // The user's keyboard (--layout), KEYB's on the PC, by which the
+  // characters a terminal sends without their key are read; none: a US one.
+  void setLayout(ta::sim::SimulatedPc& pc, const ta::sim::KeyboardLayout* layout) {
+    pc.setLayout(layout);
+    backlog_.setLayout(layout);
+  }
   // Asks the terminal what it is, and goes on at once: the answers are read
   // as they come, and turn on the best key reporting they say the terminal
   // has (term/probe.h).

@@ -28,7 +28,8 @@ void pressOnPc(ta::sim::SimulatedPc& pc, const InputEvent& e) {
       pc.keyDown(e.makeCode, e.grey,
                  ta::sim::HeldReport{e.modifiers,
                                      lockReport(e.locks, kCapsLockReported, kCapsLockReportedOn),
-                                     lockReport(e.locks, kNumLockReported, kNumLockReportedOn)});
+                                     lockReport(e.locks, kNumLockReported, kNumLockReportedOn)},
+                 e.layoutCharacter);
       return;
     case InputEvent::Kind::kKeyUp:
       pc.keyUp(e.makeCode, e.grey);

@@ -5,6 +5,7 @@
 //   bits 12-15  the kind
 //   bits 0-7    kKeyDown, kKeyUp: the make code; kLock: the lock's bit of 40:17
 //   bit 8       kKeyDown, kKeyUp: a grey key (sent after 0xE0); kLock: on
+//   bits 16-30  kTyped: a code point below U+8000, 0 for a dead key
 #pragma once
 #include <stdint.h>
 
@@ -18,19 +19,22 @@ enum class EventKind : uint8_t {
   kCtrlBreak = 3,
   kLock = 4,     // the browser's own lock state, set before the key it came with
   kRestart = 5,  // after the program ended: start it again
+  kTyped = 6,    // the character the next key-down typed in the browser's layout; two
+                 // of them: an accent before it
 };
 
 struct KeyEvent {
   EventKind kind;
   uint8_t code;  // make code or lock bit
   bool flag;     // grey, or the lock on
+  uint16_t codePoint;
 
   MakeCode makeCode() const { return static_cast<MakeCode>(code); }
 };
 
 constexpr KeyEvent decodeEvent(int32_t word) {
   return KeyEvent{static_cast<EventKind>((word >> 12) & 0x0F), static_cast<uint8_t>(word & 0xFF),
-                  (word & 0x100) != 0};
+                  (word & 0x100) != 0, static_cast<uint16_t>((word >> 16) & 0x7FFF)};
 }
 
 }  // namespace ta::web

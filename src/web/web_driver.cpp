@@ -26,8 +26,20 @@ bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
 void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
   const ta::sim::PressWatch watch(pc);
   switch (event.kind) {
+    case EventKind::kTyped: {
+      const ta::sim::TypedCharacter next = event.codePoint == 0
+                                               ? ta::sim::TypedCharacter::deadKey()
+                                               : ta::sim::typedFromUnicode(event.codePoint);
+      // Two characters for one key: a dead key's accent the browser put
+      // before a character it does not go on.
+      const bool accented = typed_.kind == ta::sim::TypedCharacter::Kind::kCharacter &&
+                            next.kind == ta::sim::TypedCharacter::Kind::kCharacter;
+      typed_ =
+          accented ? ta::sim::TypedCharacter{next.kind, next.character, typed_.character} : next;
+      return;
+    }
     case EventKind::kKeyDown:
-      pc.keyDown(event.makeCode(), event.flag);
+      pc.keyDown(event.makeCode(), event.flag, typed_);
       break;
     case EventKind::kKeyUp:
       pc.keyUp(event.makeCode(), event.flag);
@@ -37,10 +49,13 @@ void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
       break;
     case EventKind::kLock:
       pc.setLock(event.code, event.flag);
+      typed_ = {};
       return;
     case EventKind::kRestart:  // only meant for an ended program
+      typed_ = {};
       return;
   }
+  typed_ = {};
   report(pc, event, watch.outcome(pc));
 }
 
@@ -80,6 +95,7 @@ void WebDriver::show(const ta::sim::SimulatedPc& pc) {
 
 void WebDriver::awaitRestart() {
   shownOnce_ = false;
+  typed_ = {};
   beepsReported_ = 0;  // the next start is a new PC
   for (;;) {
     for (int32_t word = ta_page_next_event(); word >= 0; word = ta_page_next_event())

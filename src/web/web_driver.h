@@ -11,6 +11,7 @@
 
 #include "sim/press_outcome.h"
 #include "sim/simulated_pc.h"
+#include "sim/typed_character.h"
 #include "web/key_event.h"
 
 namespace ta::web {
@@ -33,6 +34,8 @@ class WebDriver final : public ta::sim::SimDriver {
   void apply(ta::sim::SimulatedPc& pc, KeyEvent event);
   void report(ta::sim::SimulatedPc& pc, KeyEvent event, const ta::sim::PressOutcome& o);
 
+  // What the key-down that comes next typed.
+  ta::sim::TypedCharacter typed_;
   bool shownOnce_ = false;
   uint32_t shownWrites_ = 0;
   ta::sim::OutcomeWords words_;

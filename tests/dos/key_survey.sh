@@ -1,27 +1,54 @@
 #!/usr/bin/env bash
 # What DOSBox's BIOS stores in the type-ahead buffer for every key of the
 # main block, the numeric pad (Num Lock off) and the grey cursor and editing
-# keys, alone and with Shift, Ctrl and Alt. Run by hand; it takes about half
-# a minute. TATEST.COM runs in DOSBox under Xvfb, xdotool presses each
-# combination followed by a marker key, and the buffer dumps say what each
-# press stored: the slots between two markers (nothing, or one keystroke).
-# Seven pairs fill 14 of the 15 slots, then F1 empties the buffer. Keys
-# DOSBox keeps for itself and the armed F1-F4 are left out.
+# keys, alone and with Shift, Ctrl and Alt; or, with a layout named, what
+# DOSBox's KEYB for that country stores for every key of the main block
+# alone and with Shift and AltGr, for its letters with Ctrl and Alt, and
+# for its dead keys followed by a space or a letter. Run by hand; it takes about half a minute (a
+# minute with a layout). TATEST.COM runs in DOSBox under Xvfb, xdotool
+# presses each combination followed by a marker key, and the buffer dumps
+# say what each press stored: the slots between two markers. Keys DOSBox
+# keeps for itself and the armed F1-F4 are left out.
 #
-# usage: key_survey.sh <dir with TATEST.COM>
-#   Prints one line per combination: xdotool name, make code, modifiers and
-#   the two stored bytes in hex, or "-" for nothing, and writes the same
-#   lines to tests/term/survey/dosbox_reference.txt (TA_SURVEY_REFERENCE
-#   names another file): the reference of the real-terminal survey, and of
+# usage: key_survey.sh <dir with TATEST.COM> [de|fr|uk|es]
+#   Prints one line per combination: xdotool press, make code, modifiers and
+#   the stored bytes in hex, or "-" for nothing, and writes the same lines
+#   to tests/term/survey/dosbox_reference.txt, or for a layout to
+#   dosbox_reference_LAYOUT.txt beside it (TA_SURVEY_REFERENCE names another
+#   file): the reference of the real-terminal and web page surveys, and of
 #   the simulated PC's keyboard, which the core tests hold against it press
-#   by press (BiosKeyboard.EverySurveyedPressStoresWhatDosBoxStored).
+#   by press (BiosKeyboard.EverySurveyedPressStoresWhatDosBoxStored and
+#   KeyboardLayouts.EverySurveyedPressStoresWhatKeybStored).
+#
+#   A layout is the X keyboard of that country (setxkbmap de|fr|gb|es) and
+#   DOSBox's KEYB for it with code page 437 (keyb gr|fr|uk|sp 437). Its keys
+#   are pressed by X key code, so each is the same physical key whatever
+#   the layout prints on it: 24 is the key right of Tab. A press of several
+#   keys, one after the other, joins them with commas.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 com_dir=$(cd "$1" && pwd)
+layout=${2:-}
 conf=$here/dosbox.conf
 wait_limit=${TA_DOS_WAIT:-60}
-reference=${TA_SURVEY_REFERENCE:-$here/../term/survey/dosbox_reference.txt}
+
+# Each layout: the X keyboard, DOSBox's KEYB for it, and the X key codes of
+# the letters the survey types after a dead key where they are not the US
+# ones (AZERTY's a, QWERTZ's y).
+case $layout in
+  "") keyb="" ;;
+  de) xkb=de keyb=gr letters=(y:52) ;;
+  fr) xkb=fr keyb=fr letters=(a:24) ;;
+  uk) xkb=gb keyb=uk letters=() ;;
+  es) xkb=es keyb=sp letters=() ;;
+  *)
+    echo "usage: key_survey.sh <dir with TATEST.COM> [de|fr|uk|es]" >&2
+    exit 2
+    ;;
+esac
+default_reference=$here/../term/survey/dosbox_reference${layout:+_$layout}.txt
+reference=${TA_SURVEY_REFERENCE:-$default_reference}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/typeahd-survey.XXXXXX")
 run=$work/run
@@ -77,35 +104,62 @@ taken() {
   return 1
 }
 
+# with_modifier <key> <- S C A G>: the xdotool press. AltGr is the right Alt
+# by its key code: X names the key of its own for the third level (92) with
+# the same symbol, and DOSBox takes that for another.
+with_modifier() {
+  case $2 in
+    -) echo "$1" ;;
+    S) echo "shift+$1" ;;
+    C) echo "ctrl+$1" ;;
+    A) echo "alt+$1" ;;
+    G) echo "108+$1" ;;
+  esac
+}
+
 combinations=()
-for key in "${keys[@]}"; do
-  read -r name make <<<"$key"
-  for modifier in - S C A; do
-    case $modifier in
-      -) press=$name ;;
-      S) press=shift+$name ;;
-      C) press=ctrl+$name ;;
-      A) press=alt+$name ;;
-    esac
-    taken "$press" || combinations+=("$press $make $modifier")
+if [ -z "$layout" ]; then
+  for key in "${keys[@]}"; do
+    read -r name make <<<"$key"
+    for modifier in - S C A; do
+      press=$(with_modifier "$name" "$modifier")
+      taken "$press" || combinations+=("$press $make $modifier")
+    done
   done
-done
+else
+  # The main block's keys that type characters, by X key code (the make
+  # code plus 8): the digits' row, the three letters' rows, the extra key
+  # of 102-key boards.
+  layout_keys=()
+  for code in $(seq 10 21) $(seq 24 35) $(seq 38 49) $(seq 51 61) 94; do
+    layout_keys+=("$code $((code - 8))")
+  done
+  for key in "${layout_keys[@]}"; do
+    read -r code make <<<"$key"
+    for modifier in - S G; do
+      combinations+=("$(with_modifier "$code" "$modifier") $make $modifier")
+    done
+  done
+fi
 
 # --- DOSBox -------------------------------------------------------------------
 
 for tool in dosbox Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || fail "missing $tool (scripts/install-test-deps)"
 done
+[ -z "$layout" ] || command -v setxkbmap >/dev/null || fail "missing setxkbmap (scripts/install-test-deps)"
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
 display=$(head -n1 "$work/display")
 export DISPLAY=:$display
 wait_until 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer"
+[ -z "$layout" ] || setxkbmap -display "$DISPLAY" "$xkb" || fail "setxkbmap $xkb failed"
 
 cp "$com_dir/TATEST.COM" "$run/"
-SDL_AUDIODRIVER=dummy dosbox -conf "$conf" -c "mount c $run" -c "c:" -c "TATEST" \
-  >"$work/dosbox.log" 2>&1 &
+start=(-c "mount c $run" -c "c:")
+[ -z "$keyb" ] || start+=(-c "keyb $keyb 437")
+SDL_AUDIODRIVER=dummy dosbox -conf "$conf" "${start[@]}" -c "TATEST" >"$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
 window=$(timeout -k 5 "$wait_limit" xdotool search --sync --onlyvisible --name DOSBox | head -n1)
 [ -n "$window" ] || fail "no DOSBox window"
@@ -142,24 +196,25 @@ queue_empty_after() {
 
 wait_until "$wait_limit" newest_buffer >/dev/null || fail "TATEST did not start"
 
-# survey_group <combination...>: at most seven, each followed by the marker.
+# survey_group <combination...>: each followed by the marker; the slots up
+# to a marker are what its press stored.
 survey_group() {
   local combination press make modifier
   for combination in "$@"; do
     read -r press make modifier <<<"$combination"
-    xdotool key "$press" "$marker" || fail "xdotool could not press $press"
+    xdotool key ${press//,/ } "$marker" || fail "xdotool could not press $press"
   done
   wait_until "$wait_limit" queue_has_markers $# || fail "markers missing after: $* (queue: $(queued))"
   local slots i=0 stored
   read -r -a slots <<<"$(queued)"
   for combination in "$@"; do
-    stored=-
-    if [ "${slots[i]}" != "$marker_code" ]; then
-      stored="${slots[i]:0:2} ${slots[i]:2:2}"
+    stored=""
+    while [ "${slots[i]}" != "$marker_code" ]; do
+      stored+=" ${slots[i]:0:2} ${slots[i]:2:2}"
       i=$((i + 1))
-    fi
+    done
     i=$((i + 1))
-    echo "$combination $stored"
+    echo "$combination ${stored:- -}" | tr -s ' '
   done
   local before
   before=$(newest_buffer)
@@ -167,31 +222,98 @@ survey_group() {
   wait_until "$wait_limit" queue_empty_after "$before" || fail "F1 did not empty the buffer"
 }
 
-# The marker is "a" (61 1E), or "b" for a group that tests "a" alone.
-results=$work/survey.txt
-group=()
-flush() {
-  [ ${#group[@]} -eq 0 ] && return
-  marker=a
-  marker_code=611e
-  for combination in "${group[@]}"; do
-    [ "${combination% *}" = "a 30" ] && marker=b marker_code=6230
+# survey <per group> <combination...>: the results, in groups between F1
+# presses. The US marker is "a" (61 1E), or "b" for a group that tests "a"
+# alone; a layout's is the pad's +, which no layout moves: a dead key before
+# it stores its accent with the pad's scan code, then the +.
+survey() {
+  local per_group=$1 group=() combination
+  shift
+  flush() {
+    [ ${#group[@]} -eq 0 ] && return
+    if [ -n "$layout" ]; then
+      marker=KP_Add marker_code=2b4e
+    else
+      marker=a marker_code=611e
+      for combination in "${group[@]}"; do
+        [ "${combination% *}" = "a 30" ] && marker=b marker_code=6230
+      done
+    fi
+    survey_group "${group[@]}"
+    group=()
+  }
+  for combination in "$@"; do
+    group+=("$combination")
+    [ ${#group[@]} -eq "$per_group" ] && flush
   done
-  survey_group "${group[@]}" | tee -a "$results"
-  group=()
+  flush
 }
-for combination in "${combinations[@]}"; do
-  group+=("$combination")
-  [ ${#group[@]} -eq 7 ] && flush
-done
-flush
+
+results=$work/survey.txt
+if [ -z "$layout" ]; then
+  # Seven presses and their markers fill 14 of the 15 slots.
+  survey 7 "${combinations[@]}" | tee -a "$results"
+else
+  # A press stores up to two keystrokes here (an accent and a letter).
+  survey 4 "${combinations[@]}" >"$work/main.txt"
+  # A dead key stores nothing of its own: it shows as its accent stored
+  # with the marker's scan code. It is surveyed again with what follows it.
+  dead=()
+  while read -r press make modifier stored; do
+    if [[ $stored == *" 4e" && $stored != "2b 4e" ]]; then
+      dead+=("$press")
+      echo "# dead key: $press $make $modifier"
+    else
+      echo "$press $make $modifier $stored"
+    fi
+  done <"$work/main.txt" >"$work/sorted.txt"
+  tee -a "$results" <"$work/sorted.txt"
+  # Ctrl and Alt with the keys that type a letter, which KEYB may store
+  # with another key's scan code.
+  with_letters=()
+  while read -r press make modifier character scan; do
+    [ "$modifier" = - ] && [[ $character =~ ^(6[1-9a-f]|7[0-9a])$ ]] &&
+      with_letters+=("ctrl+$press $make C" "alt+$press $make A")
+  done <"$work/sorted.txt"
+  survey 4 "${with_letters[@]}" | tee -a "$results"
+  # Each dead key then the space, the letters accents go on (plain and
+  # with Shift) and one they go on in no layout here.
+  letter_code() {
+    local entry
+    for entry in "${letters[@]}"; do
+      [ "${entry%%:*}" = "$1" ] && { echo "${entry#*:}"; return; }
+    done
+    case $1 in
+      a) echo 38 ;; e) echo 26 ;; i) echo 31 ;; o) echo 32 ;; u) echo 30 ;;
+      y) echo 29 ;; n) echo 57 ;; c) echo 54 ;; x) echo 53 ;;
+    esac
+  }
+  pairs=()
+  for press in "${dead[@]}"; do
+    pairs+=("$press,65 57 -")
+    for letter in a e i o u y n c; do
+      code=$(letter_code "$letter")
+      pairs+=("$press,$code $((code - 8)) -" "$press,shift+$code $((code - 8)) S")
+    done
+    code=$(letter_code x)
+    pairs+=("$press,$code $((code - 8)) -")
+  done
+  survey 4 "${pairs[@]}" | tee -a "$results"
+fi
 
 {
-  echo "# What DOSBox's enhanced BIOS stores for each key press: xdotool press, make"
-  echo "# code, modifier held (- S C A), the stored character and scan code in hex,"
-  echo "# or - for nothing. Written by tests/dos/key_survey.sh; the grey keys (KP_Enter"
-  echo "# and KP_Divide among them) have the make codes of the keys they double."
+  if [ -z "$layout" ]; then
+    echo "# What DOSBox's enhanced BIOS stores for each key press: xdotool press, make"
+    echo "# code, modifier held (- S C A), the stored character and scan code in hex,"
+    echo "# or - for nothing. Written by tests/dos/key_survey.sh; the grey keys (KP_Enter"
+    echo "# and KP_Divide among them) have the make codes of the keys they double."
+  else
+    echo "# What DOSBox's BIOS with KEYB $keyb (code page 437) stores for each press under"
+    echo "# the X layout $xkb: xdotool press (keys by X key code, 108 the right Alt as"
+    echo "# AltGr; a dead key and the key after it joined by a comma), the make code"
+    echo "# of the last key, its modifier (- S G C A), the stored characters and scan"
+    echo "# codes in hex, or - for nothing. Written by tests/dos/key_survey.sh $layout."
+  fi
   cat "$results"
 } >"$reference"
 echo "reference written to $reference" >&2
-

@@ -56,7 +56,8 @@ done
 # brackets, need the terminal.)
 while read -r name args; do
   [ -n "$args" ] || continue
-  [[ $args == \[* ]] && continue
+  # An option in brackets goes with a run, which needs a terminal.
+  [[ $args == "["* ]] && continue
   alternatives=${args##* }
   if [[ $alternatives == *"|"* ]]; then
     fixed=${args% *}

@@ -36,7 +36,7 @@ from pixels import decode_png, screen_problems  # noqa: E402
 import survey_presses  # noqa: E402
 
 # The lock event's kind and Scroll Lock's bit of 40:17 (key_events.js).
-LOCK, SCROLL_LOCK_ON = 4, 0x10
+LOCK, SCROLL_LOCK_ON, CAPS_LOCK_ON = 4, 0x10, 0x40
 
 # The bytes of the buffer accessor: head and tail words, then the slots.
 HEAD, TAIL, SLOTS = 0, 2, 4
@@ -100,6 +100,15 @@ def expect_lock_sent(bit, on):
     return ('expect', check)
 
 
+def expect_lock_states(bit, states):
+    """The page told the PC these states of the lock, in this order."""
+    def check(b):
+        sent = [w & 0x100 != 0 for w in b.js('return typeahead.sentSince(0)')
+                if w >> 12 == LOCK and w & 0xFF == bit]
+        assert sent == states, f'lock {bit:#x} sent as {sent}, not {states}'
+    return ('expect', check)
+
+
 def expect_no_end_panel():
     def check(b):
         assert b.js("return document.getElementById('ended').hidden"), 'the end panel shows'
@@ -160,14 +169,16 @@ SCREEN_CASES = {
         ('expect', lambda b: synthetic_press(b, 'Numpad8', '8', modifierNumLock=False)),
         settle(), expect_queued('97/30 56/72 0/72 0/72')]),
     # Caps Lock from a letter's case until the browser reports the lock, then
-    # from getModifierState whatever the letter says; Scroll Lock, which
-    # changes no keystroke, from getModifierState alone.
+    # from getModifierState whatever the letter says (the letters stored as
+    # the browser typed them); Scroll Lock, which changes no keystroke, from
+    # getModifierState alone.
     'Caps Lock from the letter, then from getModifierState; Scroll Lock': (1, [
         ('expect', lambda b: synthetic_press(b, 'KeyB', 'B')),
         ('expect', lambda b: synthetic_press(b, 'KeyB', 'b')),
         ('expect', lambda b: synthetic_press(b, 'KeyA', 'a', modifierCapsLock=True)),
         ('expect', lambda b: synthetic_press(b, 'KeyA', 'A', modifierCapsLock=False)),
-        settle(), expect_queued('66/48 98/48 65/30 97/30'),
+        settle(), expect_queued('66/48 98/48 97/30 65/30'),
+        expect_lock_states(CAPS_LOCK_ON, [True, False, True, False]),
         ('expect', lambda b: synthetic_press(b, 'KeyC', 'c', modifierScrollLock=True)),
         settle(), expect_lock_sent(SCROLL_LOCK_ON, True)]),
     'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',

@@ -15,23 +15,35 @@ Outside full screen a browser keeps some presses for itself (Ctrl-W closes
 the tab, Ctrl-T opens one, Ctrl-Tab switches): the check fails on every
 difference that accepted_BROWSER.txt beside this file does not list, and
 on every entry that does not hold. An entry names the press, the key-downs
-the page saw for it (- for none) and why; it holds only while the page sees
-exactly those, none of them the press's own key: the browser kept the key,
-and no page could do better. Where the press took the page away (a tab
-opened or closed), the survey brings the page back and goes on. In
-Chromium the presses accepted are then made again in full screen with the
-keyboard locked (the page's Full screen button), where each must store what
-the BIOS stores.
+the page saw for it (- for none; each as code:key, KeyboardEvent's two, or
+by code alone) and why. It holds only while the page sees exactly those,
+and either none of them is the press's own key (the browser kept the key)
+or the entry names what the browser said the key typed (the page stores the
+character the browser's layout typed): no page could do better. Where the
+press took the page away (a tab opened or closed), the survey brings the
+page back and goes on. In Chromium the presses accepted for the keys it
+kept are then made again in full screen with the keyboard locked (the
+page's Full screen button), where each must store what the BIOS stores.
+
+With --layout the X keyboard is that country's (setxkbmap) and the
+reference DOSBox's KEYB for it (tests/term/survey/dosbox_reference_LAYOUT.txt),
+the accepted differences in accepted_BROWSER_LAYOUT.txt. A press whose key
+the browser's layout makes a dead key where KEYB's has none is ended with a
+space, as a person would.
 
 usage: key_survey.py --page DIR --browser chromium|firefox [--only FILE]
                      [--no-isolation] [--report-only] [--all] [--results FILE]
-                     [--reference FILE] [--accepted FILE]
+                     [--reference FILE] [--accepted FILE] [--layout de|fr|uk|es]
+                     [--candidates FILE]
   --only FILE      survey only the presses listed in FILE (one a line)
   --no-isolation   serve the page without its two headers, as a plain
                    static host does
   --report-only    print the figures, but let differences pass
   --all            every press in the table, not only the differences
   --trace          each press's result as it comes
+  --layout NAME    another country's keyboard
+  --candidates FILE  write an accepted entry for every difference, with the
+                   browser's characters as the reason, to edit
 Ends with "N passed, N failed" (the presses judged). Exit status 77: a
 tool is missing.
 """
@@ -40,6 +52,7 @@ import collections
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import threading
 import traceback
@@ -49,12 +62,15 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'src', 'web'))
 import headed  # noqa: E402
 import serve_page  # noqa: E402
-from survey_presses import REFERENCE, data_lines, key_code, read_reference  # noqa: E402
+from survey_presses import LAYOUTS, REFERENCE, data_lines, key_code, layout_reference, \
+    read_reference  # noqa: E402
 
 SKIP = 77
 # The right Shift by its key code in X's keymap (its key symbol has xdotool
 # press the left one too): it stores nothing.
 MARKER, MARKER_CODE = '62', 'ShiftRight'
+# The space bar, by its key code: every layout's.
+SPACE = '65'
 # The buffer holds 15 keystrokes; F1 empties it while there is room for a
 # press that stores a few.
 BUFFER_SLOTS, ROOM_FOR_A_PRESS = 15, 4
@@ -73,7 +89,7 @@ RECORDER = """(() => {
   if (!window.surveyKeys) {
     window.surveyKeys = [];
     for (const type of ['keydown', 'keyup'])
-      addEventListener(type, (e) => surveyKeys.push([type, e.code]), true);
+      addEventListener(type, (e) => surveyKeys.push([type, e.code, e.key]), true);
     window.surveyClicks = [];
     addEventListener('click', (e) => surveyClicks.push(e.target.id || e.target.tagName), true);
   }
@@ -148,14 +164,24 @@ class Survey:
             headed.wait_for('F1 to empty the buffer', lambda: self.b.js(
                 'typeahead.settled() && typeahead.buffer()[0] === typeahead.buffer()[2]'))
 
-    def state_after(self, mark):
-        """Whether the marker has come, or the page lost the keyboard; None
-        while neither, 'gone' when the page is no more."""
+    def state_after(self, mark, code):
+        """Whether the marker has come, or the page lost the keyboard, or
+        the press's key was a dead key of the browser's layout (an input
+        method's composition still open in the page's field, which takes
+        the marker; or its key "Dead", which holds back the marker's key-up
+        until the next key);
+        None while none of these, 'gone' when the page is no more."""
         try:
             return self.b.js(f"""(() => {{
                 const keys = surveyKeys.slice({mark});
                 if (keys.some(([type, code]) => type === 'keyup' && code === '{MARKER_CODE}'))
                   return 'marked';
+                const own = keys.findIndex(([type, code]) =>
+                    type === 'keydown' && code === '{code}');
+                const composing = document.getElementById('keys').value !== '';
+                if (own >= 0 && (composing || (keys[own][2] === 'Dead' && keys.slice(own).some(
+                    ([type, code]) => type === 'keydown' && code === '{MARKER_CODE}'))))
+                  return 'dead';
                 return document.hasFocus() ? null : 'unfocused';
               }})()""")
         except headed.BrowserFault:
@@ -165,8 +191,15 @@ class Survey:
         self.make_room()
         before = self.buffer()
         mark = self.b.js('surveyKeys.length')
-        self.b.keys(press, *self.close_dialog.get(press, '').split(), MARKER)
-        state = headed.wait_for(f'the marker after {press}', lambda: self.state_after(mark))
+        self.b.keys(*press.split(','), *self.close_dialog.get(press, '').split(), MARKER)
+        code = key_code(press)
+        state = headed.wait_for(f'the marker after {press}', lambda: self.state_after(mark, code))
+        if state == 'dead':
+            # A dead key where KEYB has none: a space ends it, as a person
+            # would, and what it typed is the press's.
+            self.b.keys(SPACE, MARKER)
+            state = headed.wait_for(f'the marker after {press} and a space',
+                                    lambda: self.state_after(mark, 'none'))
         try:
             if state == 'gone':
                 raise headed.BrowserFault('the page is gone')
@@ -177,9 +210,9 @@ class Survey:
             return Result((), '-', 'the page was closed')
         # What the page saw of the press ends at the marker, also where the
         # page lost the keyboard only after the marker went down.
-        first_marker = next((i for i, (t, c) in enumerate(keys) if c == MARKER_CODE), len(keys))
-        keys = keys[:first_marker]
-        downs = [code for kind, code in keys if kind == 'keydown']
+        markers = [i for i, (t, c, k) in enumerate(keys) if t == 'keydown' and c == MARKER_CODE]
+        keys = [k for k in keys[:markers[-1] if markers else len(keys)] if k[1] != MARKER_CODE]
+        downs = [f'{code}:{key_text(key)}' for kind, code, key in keys if kind == 'keydown']
         return Result(queued_since(before, after), ','.join(downs) or '-',
                       None if state == 'marked' else 'the page lost the keyboard')
 
@@ -219,7 +252,7 @@ class Survey:
 
     @staticmethod
     def page_had_key(press, result):
-        return key_code(press) in result.seen.split(',')
+        return key_code(press) in [down.split(':')[0] for down in result.seen.split(',')]
 
     def run_in_full_screen(self, presses):
         """The presses again in full screen with the keyboard locked."""
@@ -247,6 +280,14 @@ class Survey:
         return results
 
 
+def key_text(key):
+    """A key's KeyboardEvent.key for a list of words: itself where it is
+    one visible character or a name, else by its code point."""
+    if len(key) > 1 or (key.isprintable() and not key.isspace() and key not in ',:'):
+        return key
+    return 'U+%04X' % ord(key) if key else '-'
+
+
 def queued_since(before, after):
     """The slots queued from the tail before to the tail after."""
     slots, offset = [], before[TAIL]
@@ -258,6 +299,14 @@ def queued_since(before, after):
 
 
 # The check ----------------------------------------------------------------------
+
+def seen_as_accepted(accepted, seen):
+    """Whether the key-downs seen are those an entry names: each as code:key,
+    or by its code alone where the entry names no key."""
+    wanted, got = accepted.split(','), seen.split(',')
+    return len(wanted) == len(got) and all(
+        w == g or (':' not in w and g.split(':')[0] == w) for w, g in zip(wanted, got))
+
 
 def judge(press, expected, result, entry):
     """(verdict, note, failure or None) for one press."""
@@ -278,10 +327,13 @@ def judge(press, expected, result, entry):
     if entry is None:
         why = ' (the browser kept the key)' if kept else ''
         return verdict, f'not accepted{why}', f'{press}: {verdict}, not accepted'
-    if entry[0] != result.seen:
+    if not seen_as_accepted(entry[0], result.seen):
         return verdict, f'REJECTED: accepted for {entry[0]}', \
             f'{press}: accepted for the key-downs {entry[0]}, the page saw {result.seen}'
-    if not kept:
+    # Either the browser kept the key, or the entry names the character it
+    # typed with it, which the page stores: no page could do better.
+    typed = any(w.startswith(key_code(press) + ':') for w in entry[0].split(','))
+    if not kept and not typed:
         return verdict, 'REJECTED: the page saw the key', \
             f'{press}: accepted, but the page saw its key go down'
     return verdict, f'accepted: {entry[1]}', None
@@ -312,6 +364,17 @@ def check(name, reference, results, accepted, show_all):
     return failures
 
 
+def write_candidates(path, name, reference, results):
+    """An accepted entry for every difference, the browser's characters its
+    reason, for a person to check and word."""
+    with open(path, 'w') as f:
+        f.write(f'# Differences of {name} from KEYB: press, key-downs seen (code:key), why.\n')
+        for press, r in results.items():
+            if r.stored != reference[press]:
+                f.write(f'{press} {r.seen} the browser typed {r.seen}: KEYB stores '
+                        f'{slots_text(reference[press])}, the page {slots_text(r.stored)}\n')
+
+
 def write_results(path, results):
     with open(path, 'w') as f:
         f.write('# press\tstored\tkey-downs seen\tthe page taken away\n')
@@ -321,8 +384,9 @@ def write_results(path, results):
 
 # Command line -------------------------------------------------------------------
 
-def missing_tools(browser):
-    missing = [t for t in ('Xvfb', 'xdotool') if shutil.which(t) is None]
+def missing_tools(browser, layout=None):
+    missing = [t for t in ('Xvfb', 'xdotool') + (('setxkbmap',) if layout else ())
+               if shutil.which(t) is None]
     binaries = {'chromium': ['chromium'], 'firefox': ['firefox-esr', 'firefox']}[browser]
     if not any(shutil.which(b) for b in binaries):
         missing.append(binaries[0])
@@ -341,22 +405,26 @@ def main():
     parser.add_argument('--reference', default=REFERENCE)
     parser.add_argument('--accepted')
     parser.add_argument('--trace', action='store_true')
+    parser.add_argument('--layout', choices=sorted(LAYOUTS))
+    parser.add_argument('--candidates')
     options = parser.parse_args()
     # Stopped from outside (a test's time-out): the clean-up still runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    missing = missing_tools(options.browser)
+    missing = missing_tools(options.browser, options.layout)
     if missing:
         print(f"skipped: missing {', '.join(missing)} (scripts/install-test-deps)")
         return SKIP
 
+    if options.layout and options.reference == REFERENCE:
+        options.reference = layout_reference(options.layout)
     reference = read_reference(options.reference)
     presses = list(data_lines(options.only)) if options.only else list(reference)
     unknown = [p for p in presses if p not in reference]
     if unknown:
         print('not in the reference: ' + ' '.join(unknown))
         return 2
-    accepted = read_accepted(options.accepted or
-                             os.path.join(HERE, f'accepted_{options.browser}.txt'))
+    name = options.browser + (f'_{options.layout}' if options.layout else '')
+    accepted = read_accepted(options.accepted or os.path.join(HERE, f'accepted_{name}.txt'))
 
     server = serve_page.serve(options.page, 0, quiet=True,
                               isolated=not options.no_isolation)
@@ -364,11 +432,15 @@ def main():
     url = f'http://127.0.0.1:{server.server_address[1]}/'
     try:
         with headed.HeadedBrowser(options.browser) as b:
+            if options.layout:
+                subprocess.run(['setxkbmap', '-display', b.display, LAYOUTS[options.layout]],
+                               check=True)
             survey = Survey(b, url, options.trace)
             results = survey.run(presses)
             again = {}
-            if options.browser == 'chromium':
-                kept = [p for p in presses if p in accepted]
+            if options.browser == 'chromium' and not options.layout:
+                kept = [p for p in presses if p in accepted and
+                        not Survey.page_had_key(p, results[p])]
                 again = survey.run_in_full_screen(kept)
     except (headed.BrowserFault, SurveyFault) as fault:
         print(f"{options.browser}: survey fault: {fault}")
@@ -378,7 +450,9 @@ def main():
         server.shutdown()
     if options.results:
         write_results(options.results, results)
-    failures = check(options.browser, reference, results, accepted, options.all)
+    if options.candidates:
+        write_candidates(options.candidates, name, reference, results)
+    failures = check(name, reference, results, accepted, options.all)
     if again:
         failures += check(f'{options.browser} in full screen, the keyboard locked', reference,
                           again, {}, options.all)

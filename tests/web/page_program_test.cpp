@@ -100,6 +100,29 @@ TEST(PageProgram, EachKeyEventsOutcomeGoesToThePage) {
                                       "3E: command F4", "BE: nothing stored"}));
 }
 
+// On a German keyboard: the key right of T types z, the one right of L ö,
+// the right Alt is AltGr; a dead key's accent goes on the next key, which
+// the browser names with the two composed, or with the accent and the key's
+// own character where they do not compose. The words come right before
+// their key-down, and go with it only.
+TEST(PageProgram, KeysWithTheCharacterTheBrowsersLayoutTyped) {
+  const auto typedPress = [](uint16_t codePoint, MakeCode make) {
+    return join({{{typedWord(codePoint)}}, press(make)});
+  };
+  const auto views = playPage({{},
+                               join({typedPress('z', M::Y),
+                                     typedPress(0xF6, M::Semicolon),
+                                     {{keyDownWord(M::Alt, true)}},
+                                     typedPress('@', M::Q),
+                                     {{keyUpWord(M::Alt, true)}},
+                                     typedPress(0, M::Equals),
+                                     typedPress(0xE9, M::E),
+                                     press(M::Y),
+                                     {{typedWord(0xB4)}},
+                                     typedPress('x', M::X)})});
+  EXPECT_EQ(queued(views[1]), "122/44 148/39 64/16 130/18 121/21 39/45 120/45");
+}
+
 struct EndCase {
   const char* what;
   EventGroup keys;

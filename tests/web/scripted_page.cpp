@@ -46,6 +46,9 @@ int32_t lockWord(uint8_t lockOn, bool on) {
 int32_t restartWord() {
   return word(EventKind::kRestart, 0, false);
 }
+int32_t typedWord(uint16_t codePoint) {
+  return word(EventKind::kTyped, 0, false) | (codePoint << 16);
+}
 
 std::vector<PageView> playPage(const std::vector<EventGroup>& groups, int startSlot) {
   Play p;

@@ -51,5 +51,7 @@ int32_t keyDownWord(MakeCode make, bool grey = false);
 int32_t keyUpWord(MakeCode make, bool grey = false);
 int32_t lockWord(uint8_t lockOn, bool on);
 int32_t restartWord();
+// The character the next key-down typed (0: a dead key).
+int32_t typedWord(uint16_t codePoint);
 
 }  // namespace ta::test

@@ -1,10 +1,17 @@
 """The presses of DOSBox's key survey (tests/term/survey/dosbox_reference.txt,
 made by tests/dos/key_survey.sh) for the page's tests: what the BIOS stored
-for each, and each press's key as KeyboardEvent.code names it."""
+for each, and each press's key as KeyboardEvent.code names it; and the same
+for the surveys of other countries' keyboards, whose keys are X key codes."""
 import os
 
-REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'term', 'survey',
-                         'dosbox_reference.txt')
+HERE = os.path.dirname(os.path.abspath(__file__))
+REFERENCE = os.path.join(HERE, '..', 'term', 'survey', 'dosbox_reference.txt')
+# The layouts: the X layout of each, and DOSBox's KEYB survey of it.
+LAYOUTS = {'de': 'de', 'fr': 'fr', 'uk': 'gb', 'es': 'es'}
+
+
+def layout_reference(layout):
+    return os.path.join(HERE, '..', 'term', 'survey', f'dosbox_reference_{layout}.txt')
 
 
 def data_lines(path):
@@ -36,6 +43,19 @@ CODES = {
 }
 
 
+# The main block by X key code, as KeyboardEvent.code names each key.
+KEY_CODES = {
+    **{10 + i: 'Digit' + c for i, c in enumerate('1234567890')},
+    20: 'Minus', 21: 'Equal',
+    **{24 + i: 'Key' + c for i, c in enumerate('QWERTYUIOP')},
+    34: 'BracketLeft', 35: 'BracketRight',
+    **{38 + i: 'Key' + c for i, c in enumerate('ASDFGHJKL')},
+    47: 'Semicolon', 48: 'Quote', 49: 'Backquote', 51: 'Backslash',
+    **{52 + i: 'Key' + c for i, c in enumerate('ZXCVBNM')},
+    59: 'Comma', 60: 'Period', 61: 'Slash', 65: 'Space', 94: 'IntlBackslash',
+}
+
+
 def read_reference(path):
     """press -> the slots the BIOS stores, in the file's order."""
     reference = {}
@@ -47,5 +67,7 @@ def read_reference(path):
 
 
 def key_code(press):
-    """The code of the key of a press ('shift+KP_Home': 'Numpad7')."""
-    return CODES[press.split('+')[-1]]
+    """The code of the key of a press, its last key where it has several
+    ('shift+KP_Home': 'Numpad7', '21,26': 'KeyE')."""
+    key = press.split(',')[-1].split('+')[-1]
+    return KEY_CODES[int(key)] if key.isdigit() and int(key) in KEY_CODES else CODES[key]

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/make_codes.h"
+#include "sim/typed_character.h"
 
 namespace ta::term {
 
@@ -60,13 +61,17 @@ struct InputEvent {
   bool grey = false;  // one of the enhanced keyboard's grey keys
   uint8_t locks = 0;  // kKeyDown, kKeyUp: ReportedLocks
   AnswerText text;    // kVersionAnswer, kDeviceAnswer
+  // kKeyDown: the character the terminal says the key typed in the user's
+  // layout (kitty's), which KEYB's rule stores.
+  ta::sim::TypedCharacter layoutCharacter{};
 
   static constexpr InputEvent key(MakeCode make, uint8_t mods, bool grey = false) {
     return InputEvent{Kind::kKey, make, mods, 0, grey, 0, {}};
   }
   static constexpr InputEvent down(MakeCode make, uint8_t mods, bool grey = false,
-                                   uint8_t locks = 0) {
-    return InputEvent{Kind::kKeyDown, make, mods, 0, grey, locks, {}};
+                                   uint8_t locks = 0,
+                                   ta::sim::TypedCharacter layoutCharacter = {}) {
+    return InputEvent{Kind::kKeyDown, make, mods, 0, grey, locks, {}, layoutCharacter};
   }
   static constexpr InputEvent up(MakeCode make, uint8_t mods, bool grey = false,
                                  uint8_t locks = 0) {

@@ -58,6 +58,7 @@ class KeyReader {
   bool unread() const { return eventAt_ < events_.count || byteAt_ < byteEnd_; }
 
   void setLineFeedIsEnter(bool on) { mode_.lineFeedIsEnter = on; }
+  void setLayout(const ta::sim::KeyboardLayout* layout) { mode_.layout = layout; }
   void setDialect(const KeyDialect& dialect) { static_cast<KeyDialect&>(mode_) = dialect; }
 
  private:

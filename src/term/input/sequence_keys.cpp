@@ -3,6 +3,7 @@
 #include "sim/bios_key_table.h"
 #include "sim/code_page_437.h"
 #include "term/input/key_tables.h"
+#include "term/input/layout_keys.h"
 
 namespace ta::term {
 
@@ -80,7 +81,7 @@ class Meaning {
         emitKey(b == '-' ? PcKey{MakeCode::PadMinus, kAlt} : PcKey{MakeCode::Slash, kAlt, true});
         return;
       }
-      emitKey(keyForAltAscii(b));
+      emitKey(mode_.layout ? onLayout(b, kAlt, keyForAltAscii(b)) : keyForAltAscii(b));
       return;
     }
     if (b == '\n' && mode_.lineFeedIsEnter) {
@@ -91,7 +92,32 @@ class Meaning {
       emitKey(PcKey{MakeCode::Backspace, kCtrl});
       return;
     }
-    emitKey(keyForAscii(b));
+    const PcKey key = keyForAscii(b);
+    if (mode_.layout && key.modifiers == kCtrl && b >= 1 && b <= 26) {
+      emitKey(onLayout(static_cast<uint8_t>(b | 0x60), kCtrl, key));
+      return;
+    }
+    if (mode_.layout && b >= 0x20 && b < 0x7F && emitLayoutPresses(b, 0)) return;
+    emitKey(key);
+  }
+
+  // With --layout: the key that types `character` on the layout, with
+  // Ctrl or Alt (which make it the BIOS's), or `otherwise`.
+  PcKey onLayout(uint8_t character, uint8_t modifiers, PcKey otherwise) const {
+    const PcKey key = layoutKey(*mode_.layout, character);
+    return key.exists() ? PcKey{key.makeCode, modifiers} : otherwise;
+  }
+
+  // With --layout: the keys that type the character on it, the modifiers
+  // the terminal named with the last; whether there were any.
+  bool emitLayoutPresses(uint32_t codePoint, uint8_t modifiers) {
+    const LayoutPresses presses = layoutPresses(*mode_.layout, codePoint);
+    for (int i = 0; i < presses.count; ++i) {
+      PcKey key = presses.keys[i];
+      if (i == presses.count - 1) key.modifiers |= modifiers;
+      emitKey(key);
+    }
+    return presses.count > 0;
   }
 
   // SS3 by its letter: the pad's Enter is Shift-Enter from Konsole, which
@@ -192,8 +218,10 @@ class Meaning {
   }
 
   // A key from a sequence, with the event type of the kitty protocol (a
-  // repeat goes down again) and the locks it says are on.
-  void emitKeyEvent(PcKey key, uint8_t modifiers, KittyEvent event, uint8_t locks) {
+  // repeat goes down again) and the locks it says are on, and what it
+  // typed in the user's layout.
+  void emitKeyEvent(PcKey key, uint8_t modifiers, KittyEvent event, uint8_t locks,
+                    ta::sim::TypedCharacter typed = {}) {
     if (!key.exists()) return;
     if (!mode_.kitty) {
       if (event == KittyEvent::kRelease) return;
@@ -210,7 +238,22 @@ class Meaning {
     // keyboard's business, which follows them key by key.
     out_.add(event == KittyEvent::kRelease
                  ? InputEvent::up(key.makeCode, modifiers, key.grey, locks)
-                 : InputEvent::down(key.makeCode, modifiers, key.grey, locks));
+                 : InputEvent::down(key.makeCode, modifiers, key.grey, locks, typed));
+  }
+
+  // The character a kitty key typed: its code is the unshifted one, with
+  // Shift its shifted code, but where the code is a capital already (a
+  // letter composed with a dead key, whose shifted code is the bare
+  // letter's). Caps Lock makes capitals of the letters, a-z and the
+  // accented ones of Latin-1, and with Shift leaves them small.
+  uint32_t kittyTyped(uint32_t code, uint8_t modifiers, uint8_t locks) const {
+    const bool small =
+        (code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7);
+    const bool capsLock = (locks & kCapsLockReportedOn) != 0;
+    if (!(modifiers & kShift)) return capsLock && small ? code - 0x20 : code;
+    const bool capital = (code >= 0xC0 && code <= 0xDE && code != 0xD7) || code >= 0x100;
+    if ((capsLock && small) || capital) return code;
+    return t_.present[0][1] ? t_.values[0][1] : code;
   }
 
   // CSI code[:shifted[:base]] ; mods[:event] u, the kitty protocol's form.
@@ -221,11 +264,17 @@ class Meaning {
       return;
     }
     // The key's place in the standard layout, where the terminal says it,
-    // names the PC key whatever layout types on it.
+    // names the PC key whatever layout types on it; the key's own code (or
+    // with Shift its shifted one) is the character the user's layout typed
+    // with it, AltGr's among them (kitty reports no Alt for AltGr). With Alt
+    // the key is the BIOS's, as under KEYB.
     const uint32_t base = t_.present[0][2] ? t_.values[0][2] : code;
     if (base < 0x80) {
       const PcKey key = keyForUnshiftedAscii(static_cast<uint8_t>(base));
-      emitKeyEvent(PcKey{key.makeCode, 0, key.grey}, modifiers, event, locks);
+      emitKeyEvent(PcKey{key.makeCode, 0, key.grey}, modifiers, event, locks,
+                   modifiers & kAlt
+                       ? ta::sim::TypedCharacter{}
+                       : ta::sim::typedFromUnicode(kittyTyped(code, modifiers, locks)));
       return;
     }
     PcKey key = lookUp(kittyFunctionalKeys(), base);
@@ -251,6 +300,18 @@ class Meaning {
     if (codePoint == 0x08) {
       emitKey(PcKey{MakeCode::Backspace, modifiers});
       return;
+    }
+    if (mode_.layout && codePoint >= 0x20 && codePoint != 0x7F) {
+      const int character = ta::sim::characterOf(codePoint);
+      if ((modifiers & (kCtrl | kAlt)) && character >= 0) {
+        const PcKey key = layoutKey(*mode_.layout, static_cast<uint8_t>(character));
+        if (key.exists()) {
+          emitKey(PcKey{key.makeCode, modifiers});
+          return;
+        }
+      } else if (!(modifiers & (kCtrl | kAlt)) && emitLayoutPresses(codePoint, modifiers)) {
+        return;
+      }
     }
     if (codePoint < 0x80) {
       // A character named with its modifiers: one that needs Shift, named

@@ -6,6 +6,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "sim/keyboard_layouts.h"
 #include "term/input/event.h"
 #include "term/input/tokenizer.h"
 
@@ -41,6 +42,9 @@ struct KeyReadingMode : KeyDialect {
   // Bytes typed while the terminal was still in line mode had CR turned
   // into LF on the way in, so there LF means Enter.
   bool lineFeedIsEnter = false;
+  // The user's keyboard (--layout), for the characters a terminal sends
+  // without the key: the key that types each on it. None: a US keyboard.
+  const ta::sim::KeyboardLayout* layout = nullptr;
 };
 
 // The events of one byte's tokens.

@@ -8,6 +8,7 @@ export const KEY_UP = 2;
 export const CTRL_BREAK = 3;
 export const LOCK = 4;
 export const RESTART = 5;
+export const TYPED = 6;
 
 // The lock bits of the data area byte 40:17.
 export const SCROLL_LOCK_ON = 0x10;
@@ -16,6 +17,12 @@ export const CAPS_LOCK_ON = 0x40;
 
 export function encode(kind, code = 0, flag = false) {
   return (kind << 12) | (flag ? 0x100 : 0) | (code & 0xff);
+}
+
+// The character the next key-down typed, by its code point (below U+8000,
+// where every character the PC could store is); 0 for a dead key.
+export function encodeTyped(codePoint) {
+  return (TYPED << 12) | (codePoint << 16);
 }
 
 export class EventQueue {

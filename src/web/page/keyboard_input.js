@@ -1,11 +1,18 @@
 // The visitor's physical keys into the simulated PC's keyboard: key-down as
 // the make code (a held key's repeats as more of them), key-up as the break
-// code, each named by KeyboardEvent.code, never by the character the
-// browser's layout makes of it. The browser's own use of those keys (F1
-// help, F3 and Ctrl-F find, F5 reload, Tab focus, ...) is suppressed.
+// code, each named by KeyboardEvent.code, with the character the browser's
+// layout typed with it (KeyboardEvent.key), which the PC stores as KEYB for
+// that layout would. The browser's own use of those keys (F1 help, F3 and
+// Ctrl-F find, F5 reload, Tab focus, ...) is suppressed.
+//
+// A browser puts a dead key's accent on the next key only for an editable
+// field, through its input method: the page keeps one focused out of sight
+// (#keys), and a key the input method takes (its key "Process") goes down
+// with the character the composition makes of it.
 import { keyCodes, numLockKeys } from './key_codes.js';
 import {
-  encode, KEY_DOWN, KEY_UP, CTRL_BREAK, LOCK, NUM_LOCK_ON, CAPS_LOCK_ON, SCROLL_LOCK_ON,
+  encode, encodeTyped, KEY_DOWN, KEY_UP, CTRL_BREAK, LOCK, NUM_LOCK_ON, CAPS_LOCK_ON,
+  SCROLL_LOCK_ON,
 } from './key_events.js';
 
 // The locks, by the name getModifierState knows them by (their key's code
@@ -28,6 +35,26 @@ export class KeyboardInput {
     // Per lock: what the PC was last told (null: nothing yet), and whether
     // the browser has ever reported it on (some never report a lock at all).
     this.locks = LOCKS.map((lock) => ({ ...lock, state: null, reported: false }));
+    // The key the input method took, waiting for its character; whether the
+    // composition has shown anything yet (a dead key's accent first).
+    this.composing = null;
+    this.composedBefore = false;
+    this.field = document.getElementById('keys');
+    this.field.addEventListener('compositionstart', () => { this.composedBefore = false; });
+    this.field.addEventListener('compositionupdate', (e) => this.composed(e.data));
+    this.field.addEventListener('compositionend', () => { this.field.value = ''; });
+    this.field.addEventListener('input', (e) => { if (!e.isComposing) this.field.value = ''; });
+    // A click anywhere but on a button, or the window coming back, gives the
+    // keys to the field again, while the program runs (once it has ended,
+    // the end panel's buttons have the focus).
+    document.addEventListener('click', (e) => {
+      if (!e.target.closest('button') && !this.handlers.whileEnded()) this.takeFocus();
+    });
+    window.addEventListener('focus', () => {
+      if (document.activeElement === document.body && !this.handlers.whileEnded())
+        this.takeFocus();
+    });
+    this.takeFocus();
     window.addEventListener('keydown', (e) => this.keyDown(e), true);
     window.addEventListener('keyup', (e) => this.keyUp(e), true);
     // Shift-F10 is the PC's, yet Firefox opens its context menu once the page
@@ -43,8 +70,12 @@ export class KeyboardInput {
     });
   }
 
+  takeFocus() {
+    this.field.focus({ preventScroll: true });
+  }
+
   keyDown(e) {
-    if (e.code === '' || e.keyCode === 229) {
+    if (e.code === '' || (e.keyCode === 229 && e.key !== 'Process')) {
       this.handlers.noKeyboard();
       return;
     }
@@ -69,13 +100,38 @@ export class KeyboardInput {
       return;
     }
     this.syncLocks(e);
-    const [make, grey] = entry;
     this.down.set(e.code, entry);
-    const number = this.queue.send(encode(KEY_DOWN, make, grey));
-    if (number >= 0) this.handlers.keyDown(number, e.timeStamp);
+    if (e.key === 'Process') {
+      this.composing = { code: e.code, entry, timeStamp: e.timeStamp };
+      return;
+    }
+    this.send(entry, typedCharacters(e), e.timeStamp);
     // The PC toggles the lock on its make code, and so does the browser.
     for (const lock of this.locks)
       if (e.code === lock.name && lock.state !== null && !e.repeat) lock.state = !lock.state;
+  }
+
+  // The key's characters (code points; 0 a dead key) before its make code.
+  send(entry, typed, timeStamp) {
+    for (const codePoint of typed) this.queue.send(encodeTyped(codePoint));
+    const number = this.queue.send(encode(KEY_DOWN, entry[0], entry[1]));
+    if (number >= 0) this.handlers.keyDown(number, timeStamp);
+  }
+
+  // What the composition shows after the key the input method took: first
+  // a dead key's accent, then the character the next key makes with it (or
+  // the accent and that key's own, where the two do not compose).
+  composed(text) {
+    const key = this.composing;
+    const first = !this.composedBefore;
+    this.composedBefore = true;
+    if (!key) return;
+    this.composing = null;
+    const characters = [...text].map((c) => c.codePointAt(0));
+    if (first && characters.length === 1) this.send(key.entry, [0], key.timeStamp);
+    else if (characters.length <= 2 && characters.every((c) => c < 0x8000))
+      this.send(key.entry, characters, key.timeStamp);
+    else this.send(key.entry, [], key.timeStamp);
   }
 
   keyUp(e) {
@@ -84,6 +140,8 @@ export class KeyboardInput {
     e.preventDefault();
     e.stopPropagation();
     this.releaseLost(e);
+    // A key the input method took and made nothing of.
+    if (this.composing && this.composing.code === e.code) this.composed('');
     if (!this.down.delete(e.code) || this.handlers.whileEnded()) return;
     this.queue.send(encode(KEY_UP, entry[0], entry[1]));
   }
@@ -154,6 +212,19 @@ function capsLockFromKey(e) {
   const letter = e.key.length === 1 && e.key.toLowerCase() !== e.key.toUpperCase();
   if (!letter || e.ctrlKey || e.altKey || e.metaKey) return null;
   return (e.key !== e.key.toLowerCase()) !== e.shiftKey;
+}
+
+// What the key typed for the PC, as code points: its one character, or 0
+// for a dead key (the browser composes nothing for a page that takes the
+// keys itself), or none where it typed none, or where Alt other than AltGr
+// makes the key the BIOS's. Every character the PC could store is below
+// U+8000.
+function typedCharacters(e) {
+  if (e.key === 'Dead') return [0];
+  const characters = [...e.key];
+  if (characters.length !== 1 || (e.altKey && !e.getModifierState('AltGraph'))) return [];
+  const codePoint = characters[0].codePointAt(0);
+  return codePoint < 0x8000 ? [codePoint] : [];
 }
 
 function isModifier(code) {

@@ -203,6 +203,7 @@ function start() {
     $('ended').hidden = true;
     queue.send(encode(RESTART));
     keyboard.pressHeldAgain();
+    keyboard.takeFocus();
   }
 
   const keyboard = new KeyboardInput(queue, {

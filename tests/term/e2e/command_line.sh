@@ -36,13 +36,15 @@ done <<CASES
 --hand-back-to $WORK/keys --help|/dev/null|file|0|out|F2
 --help --bogus|/dev/null|file|0|out|F2
 --hand-back-to $WORK/keys|/dev/null|file|2|err|typeahead: needs an interactive terminal
+--layout de|/dev/null|file|2|err|typeahead: needs an interactive terminal
+--layout us --help|/dev/null|file|0|out|TYPEAHEAD_LAYOUT
 --no-panel --log $WORK/log|/dev/null|file|2|err|typeahead: needs an interactive terminal
 CASES
 
 # A command line the program cannot take: standard error says what was
 # wrong, then gives the usage; status 2 and nothing on stdout, as in GNU
 # tools.
-usage='usage: typeahead [--no-panel] [--log FILE] | --help | --version | --shell bash|zsh'
+usage='usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version | --shell bash|zsh]'
 # case: arguments | the first line on stderr
 while IFS='|' read -r args first; do
   # shellcheck disable=SC2086
@@ -64,9 +66,22 @@ a b|typeahead: unexpected argument 'a'
 --shell fish|typeahead: no shell integration for 'fish' (bash and zsh have one)
 --hand-back-to|typeahead: option '--hand-back-to' needs an argument
 --line-editor ed|typeahead: no line editor 'ed' (readline-emacs, readline-vi, zle)
+--layout|typeahead: option '--layout' needs an argument
+--layout gb|typeahead: no layout 'gb' (de, fr, uk, es, us)
 --log|typeahead: option '--log' needs an argument
 --no-panel x|typeahead: unexpected argument 'x'
 CASES
+
+# A layout the environment names that none is: said so, status 2; the
+# option, where given, is the one that counts.
+TYPEAHEAD_LAYOUT=gb "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err"
+got=$?
+[ "$got" = 2 ] || fail "TYPEAHEAD_LAYOUT=gb typeahead: status $got, not 2"
+grep -qF "typeahead: TYPEAHEAD_LAYOUT names no layout 'gb' (de, fr, uk, es, us)" "$WORK/err" ||
+  fail "TYPEAHEAD_LAYOUT=gb typeahead: $(cat "$WORK/err")"
+TYPEAHEAD_LAYOUT=gb "$BIN" --layout de </dev/null >"$WORK/out" 2>"$WORK/err"
+grep -qF "needs an interactive terminal" "$WORK/err" ||
+  fail "TYPEAHEAD_LAYOUT=gb typeahead --layout de: $(cat "$WORK/err")"
 
 # The functions are valid in their shells; in a shell that is not
 # interactive (ssh host command, reading .bashrc) the eval is silent, and

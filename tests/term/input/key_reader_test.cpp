@@ -556,11 +556,28 @@ TEST(KeyReader, KittyEventTypesAreMakesAndBreaks) {
   };
   const uint8_t capsOn = kCapsLockReported | kCapsLockReportedOn | kNumLockReported;
   const uint8_t noLocks = kCapsLockReported | kNumLockReported;
+  const auto typed = [](uint32_t c) { return ta::sim::typedFromUnicode(c); };
   const EventCase cases[] = {
-      {"a press", "\x1b[97u", {InputEvent::down(M::A, 0, false, noLocks)}},
-      {"a repeat", "\x1b[97;1:2u", {InputEvent::down(M::A, 0, false, noLocks)}},
+      {"a press", "\x1b[97u", {InputEvent::down(M::A, 0, false, noLocks, typed('a'))}},
+      {"a repeat", "\x1b[97;1:2u", {InputEvent::down(M::A, 0, false, noLocks, typed('a'))}},
       {"a release", "\x1b[97;1:3u", {InputEvent::up(M::A, 0, false, noLocks)}},
-      {"with Caps Lock on", "\x1b[97;65u", {InputEvent::down(M::A, 0, false, capsOn)}},
+      {"with Caps Lock on", "\x1b[97;65u", {InputEvent::down(M::A, 0, false, capsOn, typed('A'))}},
+      {"Shift with Caps Lock on",
+       "\x1b[97:65;66u",
+       {InputEvent::down(M::A, kShift, false, capsOn, typed('a'))}},
+      {"Shift-1: the shifted key",
+       "\x1b[49:33;2u",
+       {InputEvent::down(M::Digit1, kShift, false, noLocks, typed('!'))}},
+      {"Alt-a: the BIOS's", "\x1b[97;3u", {InputEvent::down(M::A, ta::sim::kAlt, false, noLocks)}},
+      {"German z, on the US y: the layout's character, the US key",
+       "\x1b[122::121u",
+       {InputEvent::down(M::Y, 0, false, noLocks, typed('z'))}},
+      {"German AltGr-q: the @, the US key",
+       "\x1b[64::113u",
+       {InputEvent::down(M::Q, 0, false, noLocks, typed('@'))}},
+      {"German \xC3\xA4, on the US '",
+       "\x1b[228::39u",
+       {InputEvent::down(M::Apostrophe, 0, false, noLocks, typed(0xE4))}},
       {"left Shift alone",
        "\x1b[57441;2u\x1b[57441;1:3u",
        {InputEvent::down(M::LeftShift, kShift, false, noLocks),

@@ -133,6 +133,43 @@ class Judging(unittest.TestCase):
                 self.assertEqual(survey.look_alike(press, RESULTS, REFERENCE), why)
 
 
+class OtherLayouts(unittest.TestCase):
+    """A terminal may name characters the PC's layout has not there: no
+    program could store those as the PC does, but with Ctrl or Alt, which
+    make control codes and the BIOS's keystrokes of any key."""
+
+    REFERENCE = {"108+10": (2, "G", ((0x7C, 0x02),)), "108+24": (16, "G", ((0x40, 0x10),)),
+                 "21,54": (46, "-", ((0x87, 0x2E),)), "ctrl+24": (16, "C", ((0x11, 0x10),)),
+                 "108+11,24": (16, "-", ((0x7E, 0x10), (0x61, 0x1E))),
+                 "24": (16, "-", ((0x71, 0x10),))}
+    RESULTS = {"108+10": (((0x00, 0x78),), b"\x1b[57453u\x1b[185::49u\x1b[185::49;1:3u"),
+               "108+24": ((), b"\x1b[57453u\x1b[64::113u"),
+               "21,54": (((0x27, 0x2E), (0x63, 0x2E)), "\u0107".encode()),
+               "ctrl+24": (((0x01, 0x1E),), b"\x1b[97;5u"),
+               "108+11,24": (((0x7E, 0x03), (0x61, 0x1E)), b"~a"),
+               "24": (((0x71, 0x1E),), b"q")}
+
+    def test_characters_the_x_layout_types(self):
+        cases = [("108+10", "the X layout types U+00B9"), ("108+24", None),
+                 ("21,54", "the X layout types U+0107"), ("ctrl+24", None),
+                 ("108+11,24", "a dead key on one layout only"), ("24", None)]
+        for press, why in cases:
+            with self.subTest(press=press):
+                self.assertEqual(survey.look_alike(press, self.RESULTS, self.REFERENCE), why)
+
+    def test_every_layouts_accepted_entries_are_in_its_reference(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        for layout in survey.LAYOUTS:
+            reference = survey.read_reference(
+                os.path.join(here, "dosbox_reference_%s.txt" % layout))
+            for presses in ("subset_%s.txt" % layout, ) + tuple(
+                    "accepted_%s_%s.txt" % (t, layout) for t in ("xterm", "kitty")):
+                path = os.path.join(here, presses)
+                listed = survey.read_accepted(path) if presses.startswith("accepted") else \
+                    list(survey.data_lines(path))
+                self.assertEqual([p for p in listed if p not in reference], [], presses)
+
+
 class Companions(unittest.TestCase):
     """A press DOSBox keeps (Alt-Enter) is surveyed to be looked like, never
     judged itself."""
@@ -308,6 +345,10 @@ class FakeSession:
             self.lose -= 1
             return
         self.queue.append(self.SLOTS[key])
+
+    @staticmethod
+    def dead_in_x(press):
+        return False
 
     def state(self, offset=0):
         slots = {1054 + 2 * i: slot for i, slot in enumerate(self.queue)}

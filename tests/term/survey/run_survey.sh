@@ -9,7 +9,8 @@
 # differences and a summary line. About a minute for all twelve.
 #
 # usage: tests/term/survey/run_survey.sh [--typeahead BINARY] [--out DIR] [--update-sent]
-#            [--no-install] all|tmux|TERMINAL... [terminal_survey.py options...]
+#            [--no-install] [--layout de|fr|uk|es|all] all|tmux|TERMINAL...
+#            [terminal_survey.py options...]
 #   TERMINAL is one of xterm kitty st urxvt lxterminal alacritty konsole
 #   mlterm, or a chain of terminal and multiplexer, or a terminal set up
 #   as a user may have it (terminal_survey.py's CHAINS): xterm-tmux and
@@ -27,6 +28,10 @@
 #   --all go to every terminal's survey (terminal_survey.py describes them).
 #   Exit status 0 when every surveyed terminal passed, 77 when a tool the
 #   survey needs is missing (scripts/install-test-deps installs them).
+#   --layout surveys another country's keyboard (all: each of the four)
+#   against DOSBox's KEYB for it, each terminal under that X layout, its
+#   files named TERMINAL_LAYOUT; all (the terminals) is xterm and kitty
+#   there, typeahead told the layout in xterm, none needed in kitty.
 #   --update-sent also copies each terminal's results to sent_TERMINAL.tsv
 #   beside this script: the bytes each terminal sends, in the modes typeahead
 #   asks it for, which the decoder's tests read (tests/term/command_keys_test).
@@ -38,8 +43,17 @@ typeahead=$root/build/ci/src/app/typeahead
 out=$root/build/ci/survey
 update_sent=0
 install=1
+layouts=("")
 while [ $# -gt 0 ]; do
   case $1 in
+    --layout)
+      case $2 in
+        all) layouts=(de fr uk es) ;;
+        de | fr | uk | es) layouts=("$2") ;;
+        *) echo "unknown layout: $2" >&2; exit 2 ;;
+      esac
+      shift 2
+      ;;
     --typeahead) typeahead=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --update-sent) update_sent=1; shift ;;
@@ -55,6 +69,7 @@ declare -A package=([xterm]=xterm [kitty]=kitty [st]=stterm [urxvt]=rxvt-unicode
                     [mlterm]=mlterm [tmux]=tmux [screen]=screen)
 all=(xterm kitty st urxvt lxterminal alacritty konsole mlterm xterm-tmux xterm-tmux-extkeys
      xterm-numlock xterm-vt220)
+[ -n "${layouts[0]}" ] && all=(xterm kitty)
 terminals=()
 while [ $# -gt 0 ] && [[ $1 != -* ]]; do
   case $1 in
@@ -105,20 +120,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for terminal in "${terminals[@]}"; do
-  "$python" "$here/terminal_survey.py" run "$terminal" "$typeahead" \
-    --results "$out/$terminal.tsv" --input-log "$out/input_$terminal.log" \
-    --candidates "$out/candidates_$terminal.txt" "$@" \
-    >"$out/$terminal.out" 2>&1 &
-  pids+=($!)
+runs=()
+for layout in "${layouts[@]}"; do
+  for terminal in "${terminals[@]}"; do
+    run=$terminal${layout:+_$layout}
+    "$python" "$here/terminal_survey.py" run "$terminal" "$typeahead" \
+      --results "$out/$run.tsv" --input-log "$out/input_$run.log" \
+      --candidates "$out/candidates_$run.txt" ${layout:+--layout "$layout"} "$@" \
+      >"$out/$run.out" 2>&1 &
+    pids+=($!)
+    runs+=("$run")
+  done
 done
 
 status=0
 skipped=0
-for i in "${!terminals[@]}"; do
+for i in "${!runs[@]}"; do
   wait "${pids[i]}"
   rc=$?
-  cat "$out/${terminals[i]}.out"
+  cat "$out/${runs[i]}.out"
   echo
   case $rc in
     0) ;;
@@ -132,5 +152,5 @@ if [ $update_sent -eq 1 ]; then
     [ -s "$out/$terminal.tsv" ] && cp "$out/$terminal.tsv" "$here/sent_$terminal.tsv"
   done
 fi
-[ $status -eq 0 ] && [ "$skipped" -eq ${#terminals[@]} ] && exit 77
+[ $status -eq 0 ] && [ "$skipped" -eq ${#runs[@]} ] && exit 77
 exit $status

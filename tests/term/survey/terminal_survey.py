@@ -39,6 +39,12 @@ options:
                      bytes to be known as one no program could tell apart
   --accepted FILE    the accepted differences (default: accepted_TERMINAL.txt
                      here)
+  --layout NAME      another country's keyboard (de, fr, uk, es): the X layout
+                     of that country (setxkbmap) on the terminal's Xvfb, the
+                     reference DOSBox's KEYB for it (dosbox_reference_NAME.txt),
+                     typeahead told it (TYPEAHEAD_LAYOUT) but in kitty, which
+                     says which key it was, and the accepted differences in
+                     accepted_TERMINAL_NAME.txt
 
 The check fails on every difference from the reference that the terminal's
 accepted file (accepted_TERMINAL.txt) does not list, and on every entry of
@@ -186,6 +192,9 @@ CHAINS = {
     "xterm-vt220": Chain("xterm", None, (), ("XTerm*keyboardType: vt220",), b"", "xterm",
                          accepted_as="xterm"),
 }
+# The other countries' keyboards: the X layout of each.
+LAYOUTS = {"de": "de", "fr": "fr", "uk": "gb", "es": "es"}
+
 # Set last through the multiplexer: once the terminal's window has this
 # title, the terminal has taken what went before it.
 PASSED_THROUGH = "typeahead-survey-passed-through"
@@ -506,11 +515,27 @@ def kept_by_multiplexer(run):
     return MULTIPLEXERS[multiplexer].keeps if multiplexer else {}
 
 
+def x_dead_keys(env):
+    """The X key codes and levels (1 alone, 2 Shift, 3 AltGr) whose key symbol
+    is a dead key in the X server's keymap now."""
+    keymap = subprocess.run(["xkbcomp", "-xkb", env["DISPLAY"], "-"], env=env,
+                            capture_output=True, text=True, check=True).stdout
+    codes = {name: int(code) for name, code in re.findall(r"<(\w+)>\s*=\s*(\d+);", keymap)}
+    dead = set()
+    for name, body in re.findall(r"key <(\w+)>\s*{([^}]*)}", keymap):
+        symbols = re.search(r"symbols\[Group1\]\s*=\s*\[([^\]]*)\]", body) or \
+            re.match(r"\s*\[([^\]]*)\]", body)
+        for level, symbol in enumerate(symbols.group(1).split(",") if symbols else [], 1):
+            if symbol.strip().startswith("dead_") and name in codes:
+                dead.add((codes[name], level))
+    return dead
+
+
 class Session:
     """typeahead in the terminal (through the multiplexer of a chain), the
     recorder's control socket, xdotool."""
 
-    def __init__(self, run, typeahead, work, processes, log=None):
+    def __init__(self, run, typeahead, work, processes, layout=None, log=None):
         chain = CHAINS.get(run)
         terminal = chain.terminal if chain else run
         self.kind = TERMINALS[terminal]
@@ -518,6 +543,15 @@ class Session:
         self.work = work
         self.display = start_xvfb(processes, work)
         env = self.environment()
+        self.dead_keys = set()
+        if layout:
+            subprocess.run(["setxkbmap", "-display", self.display, LAYOUTS[layout]], env=env,
+                           check=True)
+            self.dead_keys = x_dead_keys(env)
+            # kitty says which key it was; every other terminal only the
+            # character, which typeahead reads by the layout it is told.
+            if reporting_in(run) != "kitty":
+                env["TYPEAHEAD_LAYOUT"] = layout
         control = os.path.join(work, "control")
         program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
                    os.path.join(work, "input.log"), typeahead] + (["--log", log] if log else [])
@@ -636,7 +670,15 @@ class Session:
             raise SurveyFault("xdotool %s: %s" % (" ".join(args), done.stderr.strip()))
 
     def press(self, key):
-        self.xdotool("key", key)
+        """A press of the survey: its keys, one after the other."""
+        self.xdotool("key", *key.split(","))
+
+    def dead_in_x(self, press):
+        """Whether the X layout makes the press's last key a dead key, which
+        types nothing until the key after it."""
+        *held, key = press.split(",")[-1].split("+")
+        level = 3 if "108" in held else 2 if "shift" in held else 1
+        return key.isdigit() and (int(key), level) in self.dead_keys
 
     def command(self, line):
         self.control.sendall(line.encode() + b"\n")
@@ -738,21 +780,23 @@ def marker_for(press):
 
 def key_forms(key_bytes, releases):
     """What the terminal sends for an unmodified letter key: the character
-    itself, or, with the kitty keyboard protocol on, its press (CSI 97 u)
-    and, where releases are reported, its release (CSI 97 ; 1 : 3 u) too."""
-    code = str(key_bytes[0]).encode()
-    press = b"\x1b[" + code + b"u"
+    itself, or, with the kitty keyboard protocol on, its press (CSI 97 u,
+    or CSI 97 :: 113 u where the key is another in the US layout) and,
+    where releases are reported, its release (CSI 97 ; 1 : 3 u) too."""
+    code = re.escape(str(key_bytes[0]).encode()) + rb"(?:::[0-9]+)?"
+    press = rb"\x1b\[" + code + rb"u"
     if releases:
-        return (press + b"\x1b[" + code + b";1:3u",)
-    return (key_bytes, press)
+        return (press + rb"\x1b\[" + code + rb";1:3u",)
+    return (re.escape(key_bytes), press)
 
 
 def key_sent(sent, key_bytes, releases):
     """Where the letter key's bytes start at the end of what the terminal
     sent, or -1 while they have not all come."""
     for form in key_forms(key_bytes, releases):
-        if sent.endswith(form):
-            return len(sent) - len(form)
+        found = re.search(form + rb"\Z", sent)
+        if found:
+            return found.start()
     return -1
 
 
@@ -871,7 +915,9 @@ class Survey:
         before = self.queue
         offset = self.session.state().length
         pressed = time.monotonic()
-        self.session.press(press)
+        # A key the X layout makes dead where KEYB's is not: a space ends it,
+        # as a person would, and what the two sent is the press's.
+        self.session.press(press + (",space" if self.session.dead_in_x(press) else ""))
 
         def marker_may_go(s):
             if s.length == offset:
@@ -1007,6 +1053,32 @@ def stored_when_typed(character):
     return () if code == 0xFF else ((code, 0),)
 
 
+# A key press of the kitty protocol: its code, and the event type if any.
+KITTY_KEY = re.compile(rb"\x1b\[(\d+)[:\d]*(?:;\d*(?::(\d))?)?u")
+
+
+def characters_named(sent):
+    """The characters the bytes name: the kitty protocol's key codes (of
+    presses, but the private use area's keys), xterm's modifyOtherKeys
+    codes, and the text beside any escape sequence."""
+    named = []
+    for code, event in KITTY_KEY.findall(sent):
+        code = int(code)
+        if event != b"3" and code >= 0x20 and code != 0x7F and not 0xE000 <= code <= 0xF8FF:
+            named.append(chr(code))
+    named += [chr(int(code)) for code in re.findall(rb"\x1b\[27;\d+;(\d+)~", sent)]
+    text = re.sub(rb"\x1b(\[[\x20-\x3f]*[\x40-\x7e]|O.|.)?", b"", KITTY_KEY.sub(b"", sent))
+    named += [c for c in text.decode("utf-8", "replace") if c.isprintable()]
+    return tuple(named)
+
+
+def stored_characters(slots):
+    """The characters of the slots, as code page 437 shows them (§ and ¶
+    among its control codes' glyphs)."""
+    glyphs = {0x14: "\u00b6", 0x15: "\u00a7"}
+    return tuple(glyphs.get(c) or bytes([c]).decode("cp437") for c, _ in slots if c >= 0x14)
+
+
 def look_alike(press, results, reference, elsewhere=None):
     """Why no program could store this press as the PC does, or None. Either
     the terminal sent nothing for it (or only its modifiers, as when they are
@@ -1016,7 +1088,8 @@ def look_alike(press, results, reference, elsewhere=None):
     better for one of them. A character typed as itself is such a press,
     surveyed or not, and so is a press made in another run (elsewhere:
     name -> the bytes sent, what the PC stores), such as the same press with
-    Num Lock off."""
+    Num Lock off, and a key whose characters the X layout has otherwise
+    than the PC's (KEYB's) layout."""
     stored, sent = results[press]
     if not sent:
         return "nothing sent"
@@ -1033,6 +1106,22 @@ def look_alike(press, results, reference, elsewhere=None):
     for other, (other_sent, expected) in (elsewhere or {}).items():
         if other_sent == sent and expected == stored != reference[press][2]:
             return "as " + other
+    # The characters the terminal named, where neither Ctrl nor Alt makes a
+    # control code or the BIOS's own keystroke of the key: another than the
+    # PC's layout types there (X's us layout puts < and > on the 102nd key,
+    # where a US PC stores \ and |; X's de layout ¹ on AltGr-1, where KEYB
+    # gr's has |), or composes a dead key otherwise; or a dead key of one
+    # layout that the other types at once: the same characters, the accent
+    # with another key's scan code (KEYB's with the key after its dead key,
+    # the survey's space after X's).
+    named = characters_named(sent)
+    if not named or any(m in press for m in ("ctrl+", "alt+")):
+        return None
+    if named != stored_characters(reference[press][2]):
+        return "the X layout types %s" % " ".join("U+%04X" % ord(c) for c in named)
+    ended_by_space = re.search(rb"(\x1b\[32[:;u]|::32[;u]| )", sent)
+    if named == stored_characters(stored) and ("," in press or ended_by_space):
+        return "a dead key on one layout only"
     return None
 
 
@@ -1141,6 +1230,18 @@ def write_candidates(path, terminal, candidates, reference, accepted, elsewhere=
                 reason = "%s sends nothing for it" % terminal
             elif only_modifiers(sent):
                 reason = "%s sends only the modifier going down and up" % terminal
+            elif why == "a dead key on one layout only":
+                reason = ("KEYB's layout and the X layout differ in their dead keys there: "
+                          "the same characters, stored as %s, where KEYB stores the accent "
+                          "with the scan code of the key after its dead key, %s" % (
+                              slots_text(j.stored), slots_text(reference[press][2])))
+            elif why.startswith("the X layout"):
+                named = characters_named(sent)
+                reason = "%s there, which %s; KEYB stores %s" % (
+                    why.replace("U+", "").split(" types ")[0] + " types " + ", ".join(
+                        "%s (U+%04X)" % (c, ord(c)) for c in named),
+                    "typeahead stores as " + slots_text(j.stored) if j.stored else
+                    "typeahead stores nothing for", slots_text(reference[press][2]))
             elif why.endswith(" typed"):
                 character = typed_character(sent)
                 typed = stored_when_typed(character)
@@ -1198,7 +1299,8 @@ def run(options, reference, accepted):
         print("%s: not surveyed: %s" % (options.terminal, ", ".join(
             "%s (%s)" % (press, why) for press, why in kept.items())))
         presses = [p for p in presses if p not in kept]
-    missing = missing_tools(options.terminal)
+    missing = missing_tools(options.terminal) + (
+        [t for t in ("setxkbmap", "xkbcomp") if shutil.which(t) is None] if options.layout else [])
     if missing:
         print("skipped: missing " + ", ".join(missing) + " (scripts/install-test-deps)")
         return SKIP, None, None, None
@@ -1208,7 +1310,7 @@ def run(options, reference, accepted):
     try:
         log = os.path.join(work, "typeahead-log.json") if options.check_log else None
         session = Session(options.terminal, os.path.abspath(options.program), work, processes,
-                          log)
+                          options.layout, log)
         # typeahead turns on kitty's key releases with its protocol.
         survey = Survey(session, reporting_in(options.terminal) == "kitty")
         results, commands = survey.run(presses)
@@ -1272,13 +1374,21 @@ def main():
     parser.add_argument("--reference", default=os.path.join(HERE, "dosbox_reference.txt"))
     parser.add_argument("--companions", default=os.path.join(HERE, "companions.txt"))
     parser.add_argument("--accepted")
+    parser.add_argument("--layout", choices=sorted(LAYOUTS))
     options = parser.parse_args()
     # Stopped from outside (a test's time-out): the clean-up still runs.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % (
-        getattr(CHAINS.get(options.terminal), "accepted_as", None) or options.terminal))
+    name = (getattr(CHAINS.get(options.terminal), "accepted_as", None) or options.terminal) + (
+        "_" + options.layout if options.layout else "")
+    accepted_path = options.accepted or os.path.join(HERE, "accepted_%s.txt" % name)
     accepted = read_accepted(accepted_path)
-    companions = read_reference(options.companions)
+    if options.layout:
+        # DOSBox keeps none of the main block's keys for itself.
+        companions = {}
+        if options.reference == os.path.join(HERE, "dosbox_reference.txt"):
+            options.reference = os.path.join(HERE, "dosbox_reference_%s.txt" % options.layout)
+    else:
+        companions = read_reference(options.companions)
     reference = dict(read_reference(options.reference), **companions)
     elsewhere = None
     chain = CHAINS.get(options.terminal)
@@ -1296,8 +1406,8 @@ def main():
     else:
         results, commands = read_results(options.program)
         left = []
-    failures = check(options.terminal, reference, results, commands, accepted, options,
-                     companions, elsewhere)
+    failures = check(name, reference, results, commands, accepted, options, companions,
+                     elsewhere)
     failures += ["not left as found: " + problem for problem in left]
     for f in failures:
         print(("would fail: " if options.report_only else "FAIL ") + f)
