@@ -38,7 +38,7 @@ namespace {
 constexpr char kF1[] = "\x1bOP";
 constexpr char kF3[] = "\x1bOR";
 constexpr int kTimeoutMs = 5000;
-constexpr int kSyncBytes = 16;  // the synchronized output around a frame
+constexpr int kSyncBytes = 16;       // the synchronized output around a frame
 constexpr int kDefaultPenBytes = 3;  // ESC[m
 
 [[noreturn]] void die(const char* what) {
@@ -86,7 +86,8 @@ int panelRowFloor(const std::vector<Look>& before, const std::vector<Look>& afte
   std::vector<int> blankFrom(static_cast<size_t>(width + 1), 0);
   blankFrom[static_cast<size_t>(width)] = 1;
   for (int c = width - 1; c >= 0; --c)
-    blankFrom[static_cast<size_t>(c)] = blankFrom[static_cast<size_t>(c + 1)] && at(after, c) == ' ';
+    blankFrom[static_cast<size_t>(c)] =
+        blankFrom[static_cast<size_t>(c + 1)] && at(after, c) == ' ';
   const auto position = [&](int c) {
     std::string s;
     term::appendPosition(s, row, left + c);
@@ -136,8 +137,7 @@ struct FrameCost {
 // One key's frame at 130x30 with the panel beside, and its floor.
 FrameCost keyFrame(BenchTerminal& t, VtermTerminal& vt, const std::string& bytes) {
   constexpr int kColumns = 130, kRows = 30, kPictureColumns = 82, kPictureRows = 27;
-  const term::PanelArea panel =
-      term::panelAreaFor(kColumns, kRows, kPictureColumns, kPictureRows);
+  const term::PanelArea panel = term::panelAreaFor(kColumns, kRows, kPictureColumns, kPictureRows);
   const size_t from = t.output().size();
   const uint64_t frames = t.framesEnded();
   t.type(bytes);
@@ -147,18 +147,19 @@ FrameCost keyFrame(BenchTerminal& t, VtermTerminal& vt, const std::string& bytes
   const std::vector<Look> before = vt.looks();
   vt.feed(frame);
   const std::vector<Look> after = vt.looks();
-  frame.erase(std::remove(frame.begin(), frame.end(), '\a'), frame.end());  // the refused key's bell
+  frame.erase(std::remove(frame.begin(), frame.end(), '\a'),
+              frame.end());  // the refused key's bell
   FrameCost cost;
   cost.ours = frame.size();
   // The picture from a cursor and pen not known (the frame before ended in
   // the panel), then the panel's rows in the terminal's own colours.
-  const Floor picture =
-      fewestBytes(region(before, kColumns, kPictureColumns, kPictureRows),
-                  region(after, kColumns, kPictureColumns, kPictureRows), kPictureColumns,
-                  kPictureRows, TerminalStart{});
+  const Floor picture = fewestBytes(region(before, kColumns, kPictureColumns, kPictureRows),
+                                    region(after, kColumns, kPictureColumns, kPictureRows),
+                                    kPictureColumns, kPictureRows, TerminalStart{});
   size_t rows = 0;
   for (int r = panel.top; r < panel.top + panel.rows; ++r)
-    rows += static_cast<size_t>(panelRowFloor(before, after, r, panel.left, panel.columns, kColumns));
+    rows +=
+        static_cast<size_t>(panelRowFloor(before, after, r, panel.left, panel.columns, kColumns));
   cost.floor = picture.bytes + rows;
   if (rows > 0) cost.floor += picture.bytes > 0 ? kDefaultPenBytes : kSyncBytes;
   return cost;
@@ -183,11 +184,13 @@ void bytesPerKey(const std::string& binary) {
   t.type(kF3);
   t.waitForExit(kTimeoutMs);
   const double keys = double(oneKeyPresses().size());
-  printf("one-key frames with the panel beside: %zu bytes in all (mean %.1f), the fewest %zu "
-         "(mean %.1f), %.3f x at most\n",
-         ours, ours / keys, floor, floor / keys, worst);
+  printf(
+      "one-key frames with the panel beside: %zu bytes in all (mean %.1f), the fewest %zu "
+      "(mean %.1f), %.3f x at most\n",
+      ours, ours / keys, floor, floor / keys, worst);
   printMeasured("way in: bytes per key, 130x30 with the panel beside",
-                formatted("%.0f B mean", ours / keys) + formatted(" (the fewest %.0f B;", floor / keys) +
+                formatted("%.0f B mean", ours / keys) +
+                    formatted(" (the fewest %.0f B;", floor / keys) +
                     formatted(" %.3f x at most)", worst));
 }
 
@@ -260,9 +263,10 @@ int main(int argc, char** argv) {
   const int keys = quick ? 200 : 1000;
   const double beside = latencyMedian({binary}, 130, 30, keys);
   const double plain = latencyMedian({binary}, 80, 25, keys);
-  printf("key to frame, median over %d keys: %.3f ms with the panel beside (130x30), %.3f ms at "
-         "80x25\n",
-         keys, beside, plain);
+  printf(
+      "key to frame, median over %d keys: %.3f ms with the panel beside (130x30), %.3f ms at "
+      "80x25\n",
+      keys, beside, plain);
   printMeasured("way in: key to frame, median, panel beside / 80x25",
                 formatted("%.3f ms", beside) + formatted(" / %.3f ms", plain));
 
