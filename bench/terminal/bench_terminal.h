@@ -34,8 +34,8 @@ class BenchTerminal {
       : BenchTerminal(std::vector<std::string>{binary}, columns, rows, answers) {}
   // The program with arguments (argv[0] the program); `keepOutput`: every
   // byte kept from the first on.
-  BenchTerminal(const std::vector<std::string>& argv, int columns, int rows,
-                const Answers& answers, bool keepOutput = false);
+  BenchTerminal(const std::vector<std::string>& argv, int columns, int rows, const Answers& answers,
+                bool keepOutput = false);
   BenchTerminal(const std::string& binary, int columns, int rows, bool kitty = false)
       : BenchTerminal(binary, columns, rows, Answers{true, kitty, nullptr, 0}) {}
   BenchTerminal(const BenchTerminal&) = delete;
