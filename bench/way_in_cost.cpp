@@ -271,9 +271,13 @@ int main(int argc, char** argv) {
                 formatted("%.3f ms", beside) + formatted(" / %.3f ms", plain));
 
   const int logged = quick ? 56 : 280;
-  char log[] = "/tmp/typeahead-way-in-XXXXXX";
+  const char* tmp = getenv("TMPDIR");
+  std::string path =
+      std::string(tmp != nullptr && *tmp != 0 ? tmp : P_tmpdir) + "/typeahead-way-in-XXXXXX";
+  char* log = path.data();
   const int fd = mkstemp(log);
   if (fd < 0) die("no scratch file for the log");
+  close(fd);
   long events = 0, none = 0;
   const long withLog = writesFor({binary, "--log", log}, logged, log, events);
   const long without = writesFor({binary}, logged, "/dev/null", none);

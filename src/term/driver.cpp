@@ -49,7 +49,7 @@ void TerminalDriver::askTerminal() {
 }
 
 void TerminalDriver::act(TerminalProbe::Step step, bool atEnd) {
-  if (recording_ && probe_.known()) noteTerminal();
+  if (recording_ && !terminalNoted_ && probe_.known()) noteTerminal();
   switch (step) {
     case TerminalProbe::Step::kNone:
       return;
@@ -83,6 +83,7 @@ void TerminalDriver::takeAnswer(const InputEvent& e, bool atEnd) {
 }
 
 void TerminalDriver::noteTerminal() {
+  terminalNoted_ = true;
   const std::string name = probe_.terminalName();
   const char* reporting = reportingDescription(probe_.reporting());
   panel_.setHeader(name + " \u00b7 " + reporting);

@@ -130,6 +130,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   InputPanel panel_;
   InputRecorder recorder_;
   bool recording_;
+  bool terminalNoted_ = false;  // the panel's first line and the log's written
   // A terminal without releases ends its Alt + pad entries by a pause.
   int64_t lastAltDigit_ = 0;
   uint32_t beepsRung_ = 0;

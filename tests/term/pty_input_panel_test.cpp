@@ -183,6 +183,18 @@ TEST(PanelWithoutRoom, ChangesNoFrameByteForByte) {
   }
 }
 
+// --no-panel: the PC's screen alone, whatever the room.
+TEST(PanelWithoutRoom, NoPanelKeepsThePcScreenAloneAtAnySize) {
+  PtyTerminal term(xterm(130, 40));
+  ASSERT_TRUE(term.start(std::vector<std::string>{TA_TYPEAHEAD_BINARY, "--no-panel"}));
+  ASSERT_TRUE(term.waitForReady()) << term.screenText();
+  typeAndWait(term, "ab", 2);
+  for (int r = 1; r <= 40; ++r) {
+    const std::string outside = r <= 27 ? from(term.row(r), 83) : term.row(r);
+    EXPECT_EQ(outside, "") << "row " << r << ": " << term.row(r);
+  }
+}
+
 // The panel shows where there is room and nowhere else, at once after
 // each resize, and never leaves a trace where it was.
 TEST(PanelOnResizes, ShowsAndHidesAtOnce) {
@@ -237,8 +249,8 @@ TEST(PanelOnResizes, ShowsAndHidesAtOnce) {
 }
 
 std::filesystem::path scratchDirectory() {
-  char name[] = "/tmp/typeahead-log-XXXXXX";
-  return mkdtemp(name);
+  std::string name = (std::filesystem::temp_directory_path() / "typeahead-log-XXXXXX").string();
+  return mkdtemp(name.data());
 }
 
 std::vector<json> logLines(const std::filesystem::path& path) {
