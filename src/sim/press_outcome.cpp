@@ -55,7 +55,7 @@ PressOutcome PressWatch::outcome(const SimulatedPc& pc) const {
 }
 
 void OutcomeWords::describe(const PressOutcome& o, int padDigit, std::string& out) {
-  if (o.storedCount > 0 || !o.altHeld) altDigits_.clear();
+  if (o.storedCount > 0 || !o.altHeld) altDigitCount_ = 0;
   const size_t start = out.size();
   const auto part = [&](const char* text) {
     if (out.size() > start) out += "; ";
@@ -72,10 +72,16 @@ void OutcomeWords::describe(const PressOutcome& o, int padDigit, std::string& ou
   if (o.refused > 0) part("refused: buffer full");
   if (out.size() > start) return;
   if (padDigit >= 0 && o.altHeld) {
-    if (!altDigits_.empty()) altDigits_ += ' ';
-    altDigits_ += static_cast<char>('0' + padDigit);
-    out += "part of Alt + pad ";
-    out += altDigits_;
+    if (altDigitCount_ == kDigitsKept) {
+      for (int i = 1; i < kDigitsKept; ++i) altDigits_[i - 1] = altDigits_[i];
+      --altDigitCount_;
+    }
+    altDigits_[altDigitCount_++] = static_cast<char>('0' + padDigit);
+    out += "part of Alt + pad";
+    for (int i = 0; i < altDigitCount_; ++i) {
+      out += ' ';
+      out += altDigits_[i];
+    }
     return;
   }
   out += o.shiftStateChanged ? "shift state only" : "nothing stored";

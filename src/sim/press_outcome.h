@@ -46,7 +46,7 @@ class PressWatch {
 };
 
 // Outcomes in words, one press after the other: it keeps the pad's digits
-// of the Alt + pad entry being gathered.
+// of the Alt + pad entry being gathered (the last few of a long one).
 class OutcomeWords {
  public:
   // `padDigit`: the digit of the pad's key the press was, going down with
@@ -54,7 +54,9 @@ class OutcomeWords {
   void describe(const PressOutcome& o, int padDigit, std::string& out);
 
  private:
-  std::string altDigits_;
+  static constexpr int kDigitsKept = 8;
+  char altDigits_[kDigitsKept] = {};
+  int altDigitCount_ = 0;
 };
 
 // The keyboard's codes of the press, as bytes: E0 48 E0 C8.

@@ -1,5 +1,7 @@
 #include "web/web_driver.h"
 
+#include <string>
+
 #include "platform/bios_data_area.h"
 #include "platform/function_key_events.h"
 #include "sim/bios_keyboard.h"
@@ -60,17 +62,16 @@ void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
 }
 
 void WebDriver::report(ta::sim::SimulatedPc& pc, KeyEvent event, const ta::sim::PressOutcome& o) {
-  outcome_.clear();
-  codes_.clear();
-  ta::sim::appendCodes(o, pc.keyboardCodes(), codes_);
+  std::string outcome, codes;
+  ta::sim::appendCodes(o, pc.keyboardCodes(), codes);
   const bool down = event.kind == EventKind::kKeyDown;
   const int command = down ? commandKeyOf(event.makeCode(), event.flag) : 0;
   if (command != 0 && pc.functionKeys().armed(command)) {
     // The program's hook took it: an armed F1-F4 never reaches the BIOS.
-    outcome_ = "command F";
-    outcome_ += static_cast<char>('0' + command);
+    outcome = "command F";
+    outcome += static_cast<char>('0' + command);
   } else {
-    words_.describe(o, down ? ta::sim::padDigit(event.makeCode(), event.flag) : -1, outcome_);
+    words_.describe(o, down ? ta::sim::padDigit(event.makeCode(), event.flag) : -1, outcome);
   }
   int stored = -1, slot = 0;
   if (o.storedCount > 0) {
@@ -78,8 +79,8 @@ void WebDriver::report(ta::sim::SimulatedPc& pc, KeyEvent event, const ta::sim::
     stored = last.character << 8 | last.scan;
     slot = last.address;
   }
-  ta_page_outcome(outcome_.data(), static_cast<int>(outcome_.size()),
-                  reinterpret_cast<const uint8_t*>(codes_.data()), static_cast<int>(codes_.size()),
+  ta_page_outcome(outcome.data(), static_cast<int>(outcome.size()),
+                  reinterpret_cast<const uint8_t*>(codes.data()), static_cast<int>(codes.size()),
                   stored, slot);
 }
 

@@ -7,8 +7,6 @@
 #pragma once
 #include <stdint.h>
 
-#include <string>
-
 #include "sim/press_outcome.h"
 #include "sim/simulated_pc.h"
 #include "sim/typed_character.h"
@@ -39,8 +37,6 @@ class WebDriver final : public ta::sim::SimDriver {
   bool shownOnce_ = false;
   uint32_t shownWrites_ = 0;
   ta::sim::OutcomeWords words_;
-  std::string outcome_;
-  std::string codes_;
   // The PC's refused keys the page has been told of.
   uint32_t beepsReported_ = 0;
 };

@@ -3,11 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "app/page_program.h"
 #include "platform/bios_data_area.h"
 #include "platform/jump_point.h"
 #include "web/key_event.h"
 #include "web/page_bridge.h"
+#include "web/web_driver.h"
 
 namespace ta::test {
 
@@ -56,6 +59,7 @@ std::vector<PageView> playPage(const std::vector<EventGroup>& groups, int startS
   p.startSlot = startSlot;
   play = &p;
   // Everything the jump leaves behind in runInPage is trivially destructible.
+  static_assert(std::is_trivially_destructible_v<web::WebDriver>);
   if (TA_SAVE_JUMP_POINT(p.done) == 0) web::runInPage();
   play = nullptr;
   return p.views;
