@@ -1,10 +1,13 @@
 // typeahead on a Linux terminal: the keyboard-buffer viewer running on the
 // simulated PC, fed by the user's own key presses.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/host_program.h"
 #include "sim/keyboard_layouts.h"
@@ -67,6 +70,27 @@ int finish(const char* what) {
   return 2;
 }
 
+// The shell integration's pipe for the command line, opened before the
+// terminal is taken; -1 after a usage error. Never made, and never a
+// regular file: a mistyped --hand-back-to must not overwrite one. The open
+// does not wait for a reader of a FIFO that has none; the writes at the end
+// do.
+int openLinePipe(const char* path) {
+  const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    usageError("--hand-back-to '%s': %s", path, strerror(errno));
+    return -1;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+    usageError("--hand-back-to takes the shell integration's pipe, not a file: '%s'", path);
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // The layout by name, "us" for none; false for a name no layout has.
 bool layoutNamed(const char* name, const ta::sim::KeyboardLayout*& layout) {
   layout = ta::sim::layoutNamed(name);
@@ -78,6 +102,7 @@ bool layoutNamed(const char* name, const ta::sim::KeyboardLayout*& layout) {
 int main(int argc, char** argv) {
   ta::term::HostOptions options;
   const char* shellFunction = nullptr;
+  const char* linePath = nullptr;
   bool layoutGiven = false;
   const char* logPath = nullptr;
   // In order: --help and --version answer at once; the first argument that
@@ -99,7 +124,7 @@ int main(int argc, char** argv) {
     const bool shell = strcmp(option, "--shell") == 0;
     const bool layout = strcmp(option, "--layout") == 0;
     const bool log = strcmp(option, "--log") == 0;
-    // The shell integration's own way in: the file for the command line,
+    // The shell integration's own way in: the pipe for the command line,
     // and the line editor that will take it.
     const bool lineFile = strcmp(option, "--hand-back-to") == 0;
     const bool lineEditor = strcmp(option, "--line-editor") == 0;
@@ -120,7 +145,7 @@ int main(int argc, char** argv) {
     } else if (log) {
       logPath = value;
     } else if (lineFile) {
-      options.handBack.lineFile = value;
+      linePath = value;
     } else if (!ta::term::lineEditorNamed(value, options.handBack.editor)) {
       return usageError("no line editor '%s' (readline-emacs, readline-vi, zle)", value);
     }
@@ -139,6 +164,11 @@ int main(int argc, char** argv) {
   if (!ta::term::TerminalSession::standardStreamsAreTerminal()) {
     fputs("typeahead: needs an interactive terminal\n", stderr);
     return 2;
+  }
+  if (linePath != nullptr) {
+    options.handBack.lineFd = openLinePipe(linePath);
+    if (options.handBack.lineFd < 0) return 2;
+    options.handBack.lineName = linePath;
   }
   // Before the terminal is touched: a log that cannot be written ends the
   // program here.

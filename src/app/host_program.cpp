@@ -95,7 +95,7 @@ int runInTerminal(const HostOptions& options) {
   // F2 leaves keys queued (F3 none); the keys typed behind the command key,
   // and what is still on its way from the terminal, come after them, so the
   // next reader gets everything in the order it was typed.
-  const std::vector<ta::sim::StoredKey> keys = driver.takeKeysToHandBack(pc);
+  const KeysToHandBack keys = driver.takeKeysToHandBack(pc);
   driver.settleLog();
   if (driver.ending()) return endEarly(session, driver.ending());
 

@@ -42,10 +42,9 @@ class Backlog {
   void expire() { reader_.expire(); }
 
   // Once the program has ended and the backlog is taken: one more read of
-  // what the terminal holds, while the end's allowance lasts (the kernel
-  // keeps a few KiB, but a stream still coming in, a paste or a flood,
-  // stays the next reader's in the order it comes). Nothing once the
-  // allowance is spent.
+  // what the terminal holds, while the end's allowance lasts (more than a
+  // long paste, but a flood that never stops stays the next reader's in the
+  // order it comes). Nothing once the allowance is spent.
   Received readForHandBack();
 
   // How the terminal's keys are read from the next byte on.
@@ -54,7 +53,7 @@ class Backlog {
 
  private:
   // The most the end takes of what is still coming from the terminal.
-  static constexpr size_t kHandBackReadBytes = 16 * KeyReader::kCapacity;
+  static constexpr size_t kHandBackReadBytes = 256 * KeyReader::kCapacity;
 
   TerminalSession& session_;
   const Clock& clock_;

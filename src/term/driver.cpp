@@ -18,6 +18,19 @@ constexpr uint64_t kStepsPerInputCheck = 256;
 // A key read gives at most this many refused keys: their bells go out from
 // a buffer made at the start, so a flood of them allocates nothing.
 constexpr size_t kMostBellsAtOnce = KeyReader::kCapacity;
+// At the end, a terminal that may send a paste unmarked has sent all of it
+// once it has been quiet this long: longer than the gaps a terminal leaves
+// in a paste it writes as fast as the program reads.
+constexpr int kPasteGapMs = 100;
+// A marked paste begun is read to its end mark, however long it pauses,
+// until the terminal has been quiet this long.
+constexpr int kPasteEndWaitMs = 5000;
+// A paste whose end has not come yet.
+constexpr size_t kOpen = SIZE_MAX;
+
+bool pasteOpen(const KeysToHandBack& left) {
+  return !left.pastes.empty() && left.pastes.back().end == kOpen;
+}
 
 }  // namespace
 
@@ -152,45 +165,64 @@ void TerminalDriver::endWith(const Ending& ending) {
   if (ending && !ending_) ending_ = ending;
 }
 
-std::vector<ta::sim::StoredKey> TerminalDriver::takeKeysToHandBack(ta::sim::SimulatedPc& pc) {
+KeysToHandBack TerminalDriver::takeKeysToHandBack(ta::sim::SimulatedPc& pc) {
   // Out of the buffer, so that the keys behind have room as the keyboard
   // stores them.
   const ta::sim::QueuedKeystrokes queued = pc.takeQueuedKeystrokes();
-  std::vector<ta::sim::StoredKey> keys(queued.begin(), queued.end());
-  if (ending_) return keys;
-  // The answers still due, and whatever comes with them.
-  for (;;) {
-    takeForHandBack(pc, keys);
-    const int left = probe_.dueLeft(clock_.nowMs());
-    if (left <= 0) break;
-    if (session_.signalsPending()) handleSignals();
-    if (ending_) return keys;
-    if (session_.wait(left) != TerminalSession::Wake::kInput) continue;
-    const Backlog::Received got = backlog_.readForHandBack();
-    received(got);
-    if (got.length == 0) break;
-  }
-  if (ending_) return keys;
-  // What the terminal holds now; a sequence cut at its end is all there is.
-  while (session_.inputPending()) {
-    const Backlog::Received got = backlog_.readForHandBack();
-    received(got);
-    if (got.length == 0) break;
-    takeForHandBack(pc, keys);
-  }
-  backlog_.expire();
-  takeForHandBack(pc, keys);
+  KeysToHandBack left;
+  left.keys.assign(queued.begin(), queued.end());
+  readRestForHandBack(pc, left);
+  // A paste cut off (by the end of the reads, or of the run) ends with what
+  // came of it.
+  if (pasteOpen(left)) left.pastes.back().end = left.keys.size();
+  if (ending_) return left;
   // Alt still held after digits of the pad, or an entry no key ended: the
   // number goes in as Alt going up puts it.
   pc.keyUp(MakeCode::Alt, false);
   pc.keyUp(MakeCode::Alt, true);
   const ta::sim::QueuedKeystrokes last = pc.takeQueuedKeystrokes();
-  keys.insert(keys.end(), last.begin(), last.end());
-  return keys;
+  left.keys.insert(left.keys.end(), last.begin(), last.end());
+  return left;
 }
 
-void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc,
-                                     std::vector<ta::sim::StoredKey>& keys) {
+void TerminalDriver::readRestForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBack& left) {
+  if (ending_) return;
+  // The answers still due, and whatever comes with them.
+  for (;;) {
+    takeForHandBack(pc, left);
+    const int due = probe_.dueLeft(clock_.nowMs());
+    if (due <= 0) break;
+    if (session_.signalsPending()) handleSignals();
+    if (ending_) return;
+    if (session_.wait(due) != TerminalSession::Wake::kInput) continue;
+    const Backlog::Received got = backlog_.readForHandBack();
+    received(got);
+    if (got.length == 0) break;
+  }
+  // What the terminal holds now and what is still on its way: the rest of a
+  // paste begun, and where the terminal may send a paste unmarked, whatever
+  // comes until it has been quiet for longer than a paste's gaps. Then a
+  // sequence cut at the end is all there is.
+  for (;;) {
+    if (session_.signalsPending()) handleSignals();
+    if (ending_) return;
+    if (!session_.inputPending()) {
+      const int quietMs = pasteOpen(left) ? kPasteEndWaitMs : pastesMarked() ? 0 : kPasteGapMs;
+      if (quietMs == 0) break;
+      const TerminalSession::Wake wake = session_.wait(quietMs);
+      if (wake == TerminalSession::Wake::kTimeout) break;
+      if (wake == TerminalSession::Wake::kSignal) continue;
+    }
+    const Backlog::Received got = backlog_.readForHandBack();
+    received(got);
+    if (got.length == 0) break;
+    takeForHandBack(pc, left);
+  }
+  backlog_.expire();
+  takeForHandBack(pc, left);
+}
+
+void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBack& left) {
   act(probe_.lapse(clock_.nowMs()), true);
   InputEvent e;
   while (backlog_.next(e) == Backlog::Got::kEvent) {
@@ -202,10 +234,30 @@ void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc,
       recordTaken(e, "nothing stored");
       continue;
     }
+    if (e.kind == InputEvent::Kind::kPasteStart || e.kind == InputEvent::Kind::kPasteEnd) {
+      recordTaken(e, e.kind == InputEvent::Kind::kPasteStart ? "a paste begins" : "the paste ends");
+      pasteMarkSeen_ = true;
+      markPaste(e.kind == InputEvent::Kind::kPasteStart, left);
+      continue;
+    }
     pressRecorded(pc, e);
     const ta::sim::QueuedKeystrokes stored = pc.takeQueuedKeystrokes();
-    keys.insert(keys.end(), stored.begin(), stored.end());
+    left.keys.insert(left.keys.end(), stored.begin(), stored.end());
   }
+}
+
+void TerminalDriver::markPaste(bool start, KeysToHandBack& left) {
+  const bool open = pasteOpen(left);
+  if (start && !open) left.pastes.push_back({left.keys.size(), kOpen});
+  if (!start && open) {
+    left.pastes.back().end = left.keys.size();
+    if (left.pastes.back().begin == left.keys.size()) left.pastes.pop_back();  // nothing pasted
+  }
+}
+
+bool TerminalDriver::pastesMarked() const {
+  // Every terminal known by its answers marks a paste when asked to.
+  return pasteMarkSeen_ || probe_.reporting() != KeyReporting::kDefault;
 }
 
 bool TerminalDriver::readInput(ta::sim::SimulatedPc& pc, bool lineFeedIsEnter) {
@@ -247,6 +299,14 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
         takeAnswer(e);
+        break;
+      case InputEvent::Kind::kPasteStart:
+      case InputEvent::Kind::kPasteEnd:
+        // A paste while the program runs is keys typed, as many as the
+        // buffer takes.
+        recordTaken(e,
+                    e.kind == InputEvent::Kind::kPasteStart ? "a paste begins" : "the paste ends");
+        pasteMarkSeen_ = true;
         break;
     }
     // The program takes a command up at its next step; what was typed after

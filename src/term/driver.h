@@ -16,6 +16,7 @@
 
 #include "sim/simulated_pc.h"
 #include "term/backlog.h"
+#include "term/handback/delivery.h"
 #include "term/input_log.h"
 #include "term/input_record.h"
 #include "term/probe.h"
@@ -57,12 +58,15 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // Brings the terminal up to date with the simulated screen.
   void flush(ta::sim::SimulatedPc& pc);
   // Once the program has ended: the keys for the next reader, as the PC's
-  // keyboard stores them. The buffer's keys first, then those that waited
-  // behind the command key that ended it and what the terminal still
-  // holds, pressed on the keyboard as live keys are (with its locks, Alt +
-  // pad entries and held keys); the terminal's answers still due are
-  // waited for first, so that none of them is left for the next reader.
-  std::vector<ta::sim::StoredKey> takeKeysToHandBack(ta::sim::SimulatedPc& pc);
+  // keyboard stores them, and the pastes among them. The buffer's keys
+  // first, then those that waited behind the command key that ended it and
+  // what the terminal still sends, pressed on the keyboard as live keys are
+  // (with its locks, Alt + pad entries and held keys): the terminal's
+  // answers still due are waited for, so that none of them is left for the
+  // next reader, and a paste begun is read to its end, so that none of it
+  // is; where the terminal may not mark pastes, it is read until it has been
+  // quiet longer than a paste's gaps.
+  KeysToHandBack takeKeysToHandBack(ta::sim::SimulatedPc& pc);
 
   // The log's first line, if the terminal's answers never came to write
   // it, so that the events held for it go out.
@@ -102,9 +106,15 @@ class TerminalDriver final : public ta::sim::SimDriver {
   void noteTerminal();
   // What the answers ask for; at the end, nothing is turned on any more.
   void act(TerminalProbe::Step step, bool atEnd = false);
+  // What still comes for the hand-back, read and taken (below); nothing once
+  // the run has an ending.
+  void readRestForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBack& left);
   // The keys for the hand-back taken from the backlog through the keyboard,
-  // into `keys`.
-  void takeForHandBack(ta::sim::SimulatedPc& pc, std::vector<ta::sim::StoredKey>& keys);
+  // into `left`, with the pastes they came in.
+  void takeForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBack& left);
+  void markPaste(bool start, KeysToHandBack& left);
+  // The terminal is known to mark a paste as one.
+  bool pastesMarked() const;
   // How long until a partial sequence is taken as it stands: 0 or
   // less when due. An answer's first half waits while the answer is due.
   int partialWaitLeft() const;
@@ -134,6 +144,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // A terminal without releases ends its Alt + pad entries by a pause.
   int64_t lastAltDigit_ = 0;
   uint32_t beepsRung_ = 0;
+  bool pasteMarkSeen_ = false;
   // Room for a bell per byte of a read, made at the start.
   std::string bells_;
   Ending ending_;

@@ -71,6 +71,9 @@ const char* eventWord(InputEvent::Kind kind) {
       return "release";
     case InputEvent::Kind::kUnknown:
       return "unknown";
+    case InputEvent::Kind::kPasteStart:
+    case InputEvent::Kind::kPasteEnd:
+      return "paste";
     case InputEvent::Kind::kKittyAnswer:
     case InputEvent::Kind::kVersionAnswer:
     case InputEvent::Kind::kDeviceAnswer:

@@ -25,7 +25,7 @@ struct InputRecord {
   std::string bytes;    // as the terminal sent them
   bool bytesCut = false;
   std::string key;         // what the key reader made of them; "" for nothing
-  const char* event = "";  // press, repeat, release, answer, unknown, pause
+  const char* event = "";  // press, repeat, release, answer, unknown, paste, pause
   int command = 0;         // 1-4: the press was that command key
   std::string codes;       // the keyboard's codes as it sent them, bytes: E0 48 E0 C8
   std::string outcome;     // "stored E0 48 at 1056", "refused: buffer full", ...

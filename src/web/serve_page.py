@@ -12,20 +12,45 @@ them. --no-isolation serves it so, to try that out.
 usage: serve_page.py <page directory> [--port N] [--no-isolation] [--quiet]
 Prints the URL once it listens. Without --port it takes 8437, or the next
 free port after it when that one is in use; a port named with --port that
-is in use is an error. Port 0 takes any free port.
+is in use is an error, and so is one outside 0-65535. Port 0 takes any
+free port.
 """
 import argparse
 import errno
 import functools
+import http
 import http.server
+import io
 import sys
+import time
 
 DEFAULT_PORT = 8437
 # How many ports after the default to try when it is in use.
 PORTS_TO_TRY = 100
-# A connection that sends no request for this long is closed, so idle ones
-# do not each keep a thread for ever.
+# A request must have come whole this long after the connection was ready
+# for it, or the connection is closed: an idle one, or one that sends its
+# request a byte at a time, does not keep a thread for ever.
 IDLE_SECONDS = 20
+
+
+class DeadlineReader(io.RawIOBase):
+    """The connection's bytes, each read given only what is left of the
+    time for the request, so that a trickle cannot stretch it."""
+
+    def __init__(self, connection):
+        super().__init__()
+        self.connection = connection
+        self.deadline = None
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self.deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError('the request took too long')
+        self.connection.settimeout(left)
+        return self.connection.recv_into(buffer)
 
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
@@ -41,6 +66,29 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         self.isolated = isolated
         self.timeout = idle
         super().__init__(*args, **kwargs)
+
+    def setup(self):
+        super().setup()
+        self.rfile.close()
+        self.reader = DeadlineReader(self.connection)
+        self.rfile = io.BufferedReader(self.reader)
+
+    def handle_one_request(self):
+        self.reader.deadline = time.monotonic() + self.timeout
+        super().handle_one_request()
+
+    def parse_request(self):
+        parsed = super().parse_request()
+        # The answer has the whole time again to go out.
+        self.connection.settimeout(self.timeout)
+        return parsed
+
+    def send_head(self):
+        # No file has a NUL byte in its name; the system refuses to look.
+        if '\0' in self.translate_path(self.path):
+            self.send_error(http.HTTPStatus.BAD_REQUEST, 'No file has that name')
+            return None
+        return super().send_head()
 
     def end_headers(self):
         if self.isolated:
@@ -88,6 +136,9 @@ def main():
     parser.add_argument('--no-isolation', action='store_true')
     parser.add_argument('--quiet', action='store_true')
     args = parser.parse_args()
+    if args.port is not None and not 0 <= args.port <= 65535:
+        print(f'typeahead: --port {args.port} is not a port (0-65535)', file=sys.stderr)
+        return 2
     options = {'quiet': args.quiet, 'isolated': not args.no_isolation}
     try:
         if args.port is None:

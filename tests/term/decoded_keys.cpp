@@ -43,6 +43,12 @@ std::string describe(const std::vector<InputEvent>& events) {
       case InputEvent::Kind::kVersionAnswer:
         s += "version";
         break;
+      case InputEvent::Kind::kPasteStart:
+        s += "paste{";
+        break;
+      case InputEvent::Kind::kPasteEnd:
+        s += "}paste";
+        break;
     }
   }
   return s;

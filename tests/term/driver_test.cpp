@@ -38,8 +38,22 @@ class SkippingClock final : public Clock {
   int64_t skippedMs_ = 0;
 };
 
-std::string listed(const std::vector<ta::sim::StoredKey>& keys) {
-  return test::listed(keys.data(), keys.data() + keys.size());
+// The keys as stored, each paste among them in brackets.
+std::string listed(const KeysToHandBack& left) {
+  std::string s;
+  size_t at = 0;
+  const auto add = [&](size_t end, const char* before, const char* after) {
+    if (at == end) return;
+    if (!s.empty()) s += " ";
+    s += before + test::listed(left.keys.data() + at, left.keys.data() + end) + after;
+    at = end;
+  };
+  for (const KeysToHandBack::Paste& paste : left.pastes) {
+    add(paste.begin, "", "");
+    add(paste.end, "[", "]");
+  }
+  add(left.keys.size(), "", "");
+  return s;
 }
 
 class DriverOnASocket : public ::testing::Test {
@@ -77,6 +91,50 @@ TEST_F(DriverOnASocket, KeysBehindACommandKeyWaitUntilTheProgramWaitsAgain) {
   EXPECT_EQ(queued(pc_), "97/30 98/48 99/46 100/32");
   // The end takes the buffer's keys and what the terminal still holds.
   EXPECT_EQ(listed(driver_->takeKeysToHandBack(pc_)), "97/30 98/48 99/46 100/32 101/18 102/33");
+}
+
+// A paste is one action: its keys are marked among those behind the
+// command key, and one whose end mark has not come is read on to it; the
+// terminal's end cuts one off with what came of it.
+TEST(KeysLeft, PastesAreMarkedAmongThem) {
+  struct Case {
+    const char* what;
+    std::string typed;  // behind F2
+    const char* left;
+    bool hangUp;
+  };
+  const Case cases[] = {
+      {"a paste between keys", "ab\x1b[200~xy\x1b[201~z", "97/30 98/48 [120/45 121/21] 122/44",
+       false},
+      {"two pastes, one empty", "\x1b[200~\x1b[201~a\x1b[200~b\x1b[201~", "97/30 [98/48]", false},
+      {"a paste's end cut off by the terminal's end", "a\x1b[200~xy", "97/30 [120/45 121/21]",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SocketTerminal terminal;
+    TerminalSession session(terminal.programSide());
+    session.begin();
+    SkippingClock clock;
+    TerminalDriver driver(session, ColorMode::kAnsi16, clock);
+    SimulatedPc pc;
+    pc.functionKeys().arm(2);
+    terminal.type("\x1bOQ" + c.typed);
+    driver.atStep(pc, 256);
+    pc.functionKeys().reset();
+    if (c.hangUp) terminal.hangUp();
+    EXPECT_EQ(listed(driver.takeKeysToHandBack(pc)), c.left);
+  }
+}
+
+// Where the terminal may send a paste unmarked, the end reads on as long as
+// input comes, past what the kernel keeps of it.
+TEST_F(DriverOnASocket, TheEndReadsAllThatComes) {
+  pc_.functionKeys().arm(2);
+  const std::string paste(100'000, 'p');
+  typeAndStep("\x1bOQ" + paste);
+  pc_.functionKeys().reset();
+  EXPECT_EQ(driver_->takeKeysToHandBack(pc_).keys.size(), paste.size());
 }
 
 // A read that finds the terminal gone ends the run at the program's wait,
@@ -177,6 +235,17 @@ TEST_F(DriverOnASocket, TheAnswersChooseTheKeyReportingAndLookalikesAreNone) {
   EXPECT_EQ(queued(pc_), "224/83 0/59");
 }
 
+// A terminal known by nothing, once it has answered: the attribute list of
+// one that is known (mlterm's), typed or pasted after, turns nothing on.
+TEST_F(DriverOnASocket, AttributesTypedAfterALegacyTerminalAnsweredAreNone) {
+  driver_->askTerminal();
+  terminal_.written();
+  typeAndStep("\x1b[?6c");
+  typeAndStep("\x1b[?63;1;2;3;4;6;7;15;18;22;29c");
+  EXPECT_EQ(terminal_.written(), "");
+  EXPECT_EQ(queued(pc_), "");
+}
+
 TEST_F(DriverOnASocket, AnswersLateStillCountUntilTheyAreTooLate) {
   struct Case {
     const char* what;
@@ -216,8 +285,14 @@ TEST(DriverAnswers, EachTerminalGetsWhatItUnderstandsAndItsKeysMeanWhatItSends) 
     const char* turnedOn;
     const char* stored;
   };
+  std::string longList = "\x1bP>|XTerm(379)\x1b\\\x1b[?64";
+  for (int feature = 1; feature <= 40; ++feature) longList += ";" + std::to_string(feature);
+  longList += "c";
   const Case cases[] = {
       {"Konsole", "\x1bP>|Konsole 22.12.3\x1b\\\x1b[?62;1;4c", "", "13/28 224/132 0/130"},
+      // However long the list, the device attributes' answer is the last.
+      {"xterm with a list of 40 features", longList.c_str(), modesFor(KeyReporting::kXterm).on,
+       "13/224 224/132 240/74"},
       {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "\x1b[>4;2m\x1b[?1036s\x1b[?1036h",
        "13/224 224/132 240/74"},
       {"VTE", "\x1b[?65;1;9c", "", "13/224 0/132 0/130"},

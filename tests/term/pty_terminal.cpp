@@ -145,6 +145,18 @@ bool PtyTerminal::waitFor(const std::function<bool()>& condition, int deadlineMs
   return true;
 }
 
+int PtyTerminal::typeUntil(const std::string& bytes, const std::function<bool()>& condition,
+                           int deadlineMs) {
+  const int64_t end = nowMs() + deadlineMs;
+  int times = 0;
+  while (!condition()) {
+    if (nowMs() >= end || !process_.type(bytes)) return -1;
+    ++times;
+    process_.pump(0);
+  }
+  return times;
+}
+
 bool PtyTerminal::waitForText(const std::string& text, int deadlineMs) {
   return waitFor([&] { return screenText().find(text) != std::string::npos; }, deadlineMs);
 }

@@ -53,6 +53,14 @@ class PtyTerminal {
   // The terminal stops reading the program's output, or starts again.
   void setReading(bool reading) { reading_ = reading; }
   void type(const std::string& bytes) { process_.type(bytes); }
+  // Types the bytes again and again, as a terminal that keeps sending,
+  // reading what the program writes meanwhile, until the condition holds
+  // or the deadline passes; how many times they were typed, or -1 on the
+  // deadline.
+  int typeUntil(const std::string& bytes, const std::function<bool()>& condition,
+                int deadlineMs = 10000);
+  // What was typed that the program has not read yet.
+  int unreadInput() const { return process_.unreadInput(); }
   // The answers a late terminal still holds, typed now.
   void releaseAnswers();
   // Closes the terminal's side, as when a terminal window is closed.

@@ -194,6 +194,14 @@ SCREEN_CASES = {
         expect_lock_states(CAPS_LOCK_ON, [True, False, True, False]),
         ('expect', lambda b: synthetic_press(b, 'KeyC', 'c', modifierScrollLock=True)),
         settle(), expect_lock_sent(SCROLL_LOCK_ON, True)]),
+    # A lock key held toggles the lock once, on the PC and in what the page
+    # remembers of it: when the browser then says the lock is on (turned on
+    # again where the page could not see it), the page tells the PC so.
+    'a held Num Lock toggles once': (1, [
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', '8', modifierNumLock=True)),
+        ('expect', lambda b: synthetic_hold(b, 'NumLock', 'NumLock', 3)),
+        ('expect', lambda b: synthetic_press(b, 'Numpad8', '8', modifierNumLock=True)),
+        settle(), expect_queued('56/72 56/72')]),
     'the grey keys': (1, [('press', k) for k in ['ArrowUp', 'Home', 'Insert', 'NumpadEnter',
                                                  'NumpadDivide', 'Ctrl+ArrowLeft']]
                       + [settle(), expect_queued('224/72 224/71 224/82 13/224 47/224 224/115')]),
@@ -259,6 +267,15 @@ def synthetic_press(b, code, key, **modifiers):
               window.dispatchEvent(new KeyboardEvent(type, {code: arguments[0], key: arguments[1],
                                                             ...arguments[2]}));""",
          code, key, modifiers)
+
+
+def synthetic_hold(b, code, key, repeats):
+    """A key held down for its first press and `repeats` more, then let go."""
+    b.js("""for (let i = 0; i <= arguments[2]; ++i)
+              window.dispatchEvent(new KeyboardEvent('keydown', {code: arguments[0],
+                                                                 key: arguments[1], repeat: i > 0}));
+            window.dispatchEvent(new KeyboardEvent('keyup', {code: arguments[0], key: arguments[1]}));""",
+         code, key, repeats)
 
 
 def page_point(b):

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The page's server (src/web/serve_page.py): the headers with and without
-isolation, the types, a port in use, idle connections."""
+isolation, the types, a port in use, ports that are none, a path no file
+can have, idle and trickling connections."""
 import http.client
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -10,6 +12,7 @@ import sys
 import tempfile
 import re
 import threading
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,9 +48,9 @@ class ServePageTest(unittest.TestCase):
         self.addCleanup(server.shutdown)
         return server.server_address[1]
 
-    def get(self, port, path):
+    def get(self, port, path, method='GET'):
         connection = http.client.HTTPConnection('127.0.0.1', port, timeout=LIMIT)
-        connection.request('GET', path)
+        connection.request(method, path)
         response = connection.getresponse()
         response.read()
         connection.close()
@@ -108,6 +111,46 @@ class ServePageTest(unittest.TestCase):
         self.assertEqual(server.returncode, 1)
         self.assertEqual(out, '')
         self.assertEqual(err, f'typeahead: port {port} is in use; name another with --port\n')
+
+    def test_ports_that_are_none(self):
+        for port in ('70000', '65536', '-1'):
+            with self.subTest(port=port):
+                server = self.run_server(8437, '--port', port)
+                out, err = server.communicate(timeout=LIMIT)
+                self.assertEqual(server.returncode, 2)
+                self.assertEqual(out, '')
+                self.assertEqual(err, f'typeahead: --port {port} is not a port (0-65535)\n')
+
+    def test_a_path_with_a_nul_byte(self):
+        port = self.serving()
+        for method in ('GET', 'HEAD'):
+            for path in ('/%00', '/index.html%00.js', '/%00/'):
+                with self.subTest(method=method, path=path):
+                    self.assertEqual(self.get(port, path, method).status, 400)
+        self.assertEqual(self.get(port, '/').status, 200)
+
+    def test_requests_sent_a_byte_at_a_time_are_cut_off(self):
+        port = self.serving(idle=0.5)
+        trickling = [socket.create_connection(('127.0.0.1', port), timeout=LIMIT)
+                     for _ in range(20)]
+        for connection in trickling:
+            self.addCleanup(connection.close)
+        # Each sends a byte of a request line that never ends, far more often
+        # than the time for a request, until the server closes it.
+        deadline = time.monotonic() + LIMIT
+        while trickling:
+            self.assertLess(time.monotonic(), deadline, f'{len(trickling)} still open')
+            readable, _, _ = select.select(trickling, [], [], 0.02)
+            for connection in list(trickling):
+                try:
+                    if connection in readable:
+                        self.assertEqual(connection.recv(1), b'')
+                        trickling.remove(connection)
+                    else:
+                        connection.sendall(b'G')
+                except (ConnectionResetError, BrokenPipeError):
+                    trickling.remove(connection)
+        self.assertEqual(self.get(port, '/').status, 200)
 
     def test_an_idle_connection_is_closed(self):
         port = self.serving(idle=0.2)

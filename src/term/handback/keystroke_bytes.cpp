@@ -105,6 +105,20 @@ std::string commandLineText(uint8_t character, uint8_t scan) {
   return text;
 }
 
+std::string terminalInputListing(const std::string& bytes) {
+  std::string s;
+  for (const char c : bytes) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) {
+      s += '^';
+      s += static_cast<char>(b ^ 0x40);
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
 std::string keystrokeListing(uint8_t character, uint8_t scan) {
   std::string listing;
   appendCodePage437(listing, describeKeystroke(character, scan).text());

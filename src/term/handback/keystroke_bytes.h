@@ -23,4 +23,8 @@ std::string keystrokeListing(uint8_t character, uint8_t scan);
 // nothing for a key without one, a control character or Ctrl-Break.
 std::string commandLineText(uint8_t character, uint8_t scan);
 
+// Bytes as the terminal sent them, readable: a control byte as ^ and its
+// letter (^[ for ESC, ^M for CR, ^? for DEL), the rest as they came.
+std::string terminalInputListing(const std::string& bytes);
+
 }  // namespace ta::term

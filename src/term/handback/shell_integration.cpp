@@ -9,23 +9,41 @@ namespace {
 // bash lets only a key binding change the command line (bind -x and
 // READLINE_LINE), so the terminal itself presses the key: its answer to a
 // status request, ESC [ 0 n, arrives at the next prompt. It is bound in
-// every keymap, since vi mode starts a line in vi-insert. The program's
-// stdout stays the terminal (fd 4 carries it into the substitution), and
-// the line comes back on fd 3. Under set -e, the status 1 that says keys
-// were listed must not end the shell.
+// every keymap, since vi mode starts a line in vi-insert and Esc may come
+// before the answer. The keys came before whatever was typed while the
+// answer was on its way (a slow link), so they go at the line's start.
+// A prompt command that reads the terminal may take the answer: at the
+// first prompt after the program, behind the user's prompt commands, the
+// terminal is asked again; a text still waiting at the prompt after that
+// never reached the command line, and is printed. A subshell's variables
+// and bindings go with it, so there the program lists the keys itself.
+// The program's stdout stays the terminal (fd 4 carries it into the
+// substitution), and the line comes back on fd 3. Under set -e, the status
+// 1 that says keys were listed must not end the shell.
 constexpr const char kBash[] = R"sh(typeahead() {
   local __typeahead_rc=0 __typeahead_editor=readline-emacs
   __typeahead_text=
-  if [[ -o emacs || -o vi ]]; then
+  if [[ ! -o emacs && ! -o vi ]]; then
+    command typeahead "$@" || __typeahead_rc=$?
+  elif (( BASH_SUBSHELL > 0 )); then
+    command typeahead "$@" || __typeahead_rc=$?
+    if [[ $__typeahead_rc == 1 ]]; then
+      printf '%s\n' "typeahead: in a subshell they cannot go on the shell's command line" >&2
+    fi
+  else
     if [[ -o vi ]]; then __typeahead_editor=readline-vi; fi
     bind -m emacs -x '"\e[0n": __typeahead_insert'
     bind -m vi-insert -x '"\e[0n": __typeahead_insert'
     bind -m vi-command -x '"\e[0n": __typeahead_insert'
     { __typeahead_text=$(command typeahead --line-editor "$__typeahead_editor" \
         --hand-back-to /dev/fd/3 "$@" 3>&1 1>&4 4>&-) || __typeahead_rc=$?; } 4>&1
-    if [[ -n $__typeahead_text ]]; then printf '\033[5n' >/dev/tty || :; fi
-  else
-    command typeahead "$@" || __typeahead_rc=$?
+    if [[ -n $__typeahead_text ]]; then
+      __typeahead_prompts=0
+      if [[ " ${PROMPT_COMMAND[*]-} " != *" __typeahead_prompt "* ]]; then
+        PROMPT_COMMAND+=(__typeahead_prompt)
+      fi
+      printf '\033[5n' >/dev/tty || :
+    fi
   fi
   if [[ $__typeahead_rc == 1 && $- == *e* ]]; then return 0; fi
   return "$__typeahead_rc"
@@ -33,8 +51,19 @@ constexpr const char kBash[] = R"sh(typeahead() {
 __typeahead_insert() {
   local text=${__typeahead_text-}
   __typeahead_text=
-  READLINE_LINE=${READLINE_LINE:0:READLINE_POINT}$text${READLINE_LINE:READLINE_POINT}
+  READLINE_LINE=$text$READLINE_LINE
   READLINE_POINT=$((READLINE_POINT + ${#text}))
+}
+__typeahead_prompt() {
+  if [[ -z ${__typeahead_text-} ]]; then return 0; fi
+  if (( __typeahead_prompts++ == 0 )); then
+    printf '\033[5n' >/dev/tty || :
+    return 0
+  fi
+  printf '%s\n' "typeahead: these keys did not reach the command line (the terminal's" \
+    "answer to the status request they wait for never came, or something else read it):" \
+    "$__typeahead_text" >&2
+  __typeahead_text=
 }
 )sh";
 

@@ -51,6 +51,8 @@ struct InputEvent {
     kVersionAnswer,  // the terminal's name and version, in text
     kDeviceAnswer,   // primary device attributes, their list in text: the terminal has
                      // answered everything before
+    kPasteStart,     // a bracketed paste begins: the keys up to kPasteEnd were pasted,
+    kPasteEnd,       // one action of the user's
   };
   Kind kind;
   MakeCode makeCode = MakeCode::None;

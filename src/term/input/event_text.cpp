@@ -97,6 +97,12 @@ void appendEventText(const InputEvent& e, std::string& out) {
     case K::kUnknown:
       out += "unknown";
       return;
+    case K::kPasteStart:
+      out += "paste begins";
+      return;
+    case K::kPasteEnd:
+      out += "paste ends";
+      return;
     case K::kKittyAnswer:
       out += "answer: the kitty protocol";
       return;

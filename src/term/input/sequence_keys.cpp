@@ -153,6 +153,12 @@ class Meaning {
         if (t_.present[2][0]) emitCodePoint(t_.values[2][0], mods);
         return;
       }
+      // The bracketed paste's marks, around what was pasted.
+      if ((number == 200 || number == 201) && !t_.present[1][0]) {
+        out_.add(InputEvent::of(number == 200 ? InputEvent::Kind::kPasteStart
+                                              : InputEvent::Kind::kPasteEnd));
+        return;
+      }
       PcKey key = lookUp(tildeKeys(), number);
       // Terminals keep Shift with the grey Insert for pasting (xterm, kitty
       // and st do), through tmux or screen too, and some Shift with the grey

@@ -237,11 +237,12 @@ void SequenceTokenizer::emitSequence(Kind kind, uint8_t final, SequenceTokens& o
 }
 
 void SequenceTokenizer::csi(uint8_t b, SequenceTokens& out) {
-  // Too long to be a key: swallowed up to its final byte and dropped.
-  if (++length_ > kMaxSequence) broken_ = true;
-  // An answer (CSI ?) is kept as written: the device attributes' list is
-  // longer than any key's parameters.
+  // An answer (CSI ?) is read however long it is, and its text kept as
+  // written: the device attributes' list is longer than any key's
+  // parameters. Anything else too long to be a key is swallowed up to its
+  // final byte and dropped.
   const bool answer = sequence_.privateMarker == '?';
+  if (++length_ > kMaxSequence && !answer) broken_ = true;
   if (answer && b >= 0x30 && b <= 0x3F && answerLength_ < kMaxAnswer)
     answer_[answerLength_++] = static_cast<char>(b);
   if (b >= 0x30 && b <= 0x3F) {

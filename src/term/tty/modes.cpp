@@ -8,10 +8,13 @@ namespace ta::term {
 
 namespace {
 
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l";
-// Ends a frame the terminal may still be holding, resets the colours, shows
-// the cursor, leaves the alternate screen.
-constexpr char kLeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The alternate screen, the cursor hidden, and bracketed paste: a paste
+// comes marked as one (every terminal that has no such mode leaves it, as
+// any DEC private mode it does not know).
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?2004h";
+// Ends a frame the terminal may still be holding, ends bracketed paste,
+// resets the colours, shows the cursor, leaves the alternate screen.
+constexpr char kLeaveScreen[] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 // How long the way out waits for a terminal that does not read.
 constexpr int kRestoreWaitMs = 500;

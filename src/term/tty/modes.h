@@ -1,7 +1,7 @@
 // The modes the program puts the terminal in, and the way back. Input is
 // raw (every key, Ctrl-C and Ctrl-S included, is a keystroke), the program
-// draws on the alternate screen with the cursor hidden, and the terminal
-// reports keys as well as it can. What was turned on is kept in the
+// draws on the alternate screen with the cursor hidden, pastes come marked
+// as such, and the terminal reports keys as well as it can. What was turned on is kept in the
 // session's ModesOn, and the bytes that undo it are built from that in one
 // place, for every way out: the two ending commands, a signal whose default
 // would end the program, a crash, a suspend, the terminal going away.
@@ -34,13 +34,13 @@ struct ModeBytes {
   size_t length = 0;
 };
 
-// The alternate screen with the cursor hidden, and the key reporting where
-// it has been chosen. Notes them as on.
+// The alternate screen with the cursor hidden, bracketed paste, and the key
+// reporting where it has been chosen. Notes them as on.
 ModeBytes enterScreenBytes(SessionState& state);
 // The bytes that undo what ModesOn says is on, in order: a sequence a write
 // left half sent cancelled, the key reporting as it was (the kitty flags
-// popped while still on the alternate screen they belong to), the colours
-// reset, the cursor shown, the normal screen back. Notes the screen and the
+// popped while still on the alternate screen they belong to), bracketed
+// paste off, the colours reset, the cursor shown, the normal screen back. Notes the screen and the
 // key reporting as off. Async-signal-safe.
 ModeBytes leaveScreenBytes(SessionState& state);
 

@@ -238,11 +238,33 @@ TerminalSession::Inserted TerminalSession::insertInput(const std::string& bytes)
     for (char c : bytes) kept -= c == '\r' ? 1 : 0;
   for (char c : bytes)
     if (ioctl(state_.in, TIOCSTI, &c) != 0) return Inserted::kRefused;
+  // Grown by anything else, or by less (input from the terminal took the
+  // room and the kernel dropped some): input came while the key went in,
+  // before, among or after its bytes, which no one can tell.
+  if (ioctl(state_.in, FIONREAD, &n) == 0 && static_cast<size_t>(n) != queued + kept)
+    return Inserted::kRaced;
   state_.insertedBytes += kept;
-  // Input from the terminal that came meanwhile stops the next key.
-  if (ioctl(state_.in, FIONREAD, &n) == 0 && static_cast<size_t>(n) < queued + kept)
-    return Inserted::kNoRoom;
   return Inserted::kInserted;
+}
+
+std::string TerminalSession::takeBackInput() {
+  std::string all;
+  int n = 0;
+  if (ioctl(state_.in, FIONREAD, &n) == 0 && n > 0) {
+    all.resize(static_cast<size_t>(n));
+    size_t at = 0;
+    while (at < all.size()) {
+      const ssize_t got = ::read(state_.in, &all[at], all.size() - at);
+      if (got > 0)
+        at += static_cast<size_t>(got);
+      else if (got == 0 || errno != EINTR)
+        break;
+    }
+    all.resize(at);
+  }
+  const size_t inserted = state_.insertedBytes < all.size() ? state_.insertedBytes : all.size();
+  state_.insertedBytes = 0;
+  return all.substr(inserted);
 }
 
 void TerminalSession::restoreModes() {

@@ -126,16 +126,21 @@ class TerminalSession {
   // modes back, without flushing what was put in. What the write of the
   // first step found: cut short only by a signal that ends the program.
   Written leaveScreen(const std::string& exitLines);
-  // One key's bytes into the input queue, behind the ones inserted before it.
-  // kNoRoom: the queue (kInputQueueBytes) has no room for them; the kernel
-  // would drop what does not fit and still report success. kInputCame:
-  // input from the terminal came into the queue since, and the key would go
-  // in behind it, out of order. kRefused: the system refuses TIOCSTI.
-  // kSignalled: a signal came that ends the program. In each case the key
-  // is not in the queue, but for a part of it where input from the terminal
-  // took the room while it went in.
-  enum class Inserted : uint8_t { kInserted, kNoRoom, kRefused, kInputCame, kSignalled };
+  // One key's bytes (or a paste's) into the input queue, behind the ones
+  // inserted before it. kNoRoom: the queue (kInputQueueBytes) has no room
+  // for them; the kernel would drop what does not fit and still report
+  // success. kInputCame: input from the terminal came into the queue since,
+  // and the key would go in behind it, out of order. kRefused: the system
+  // refuses TIOCSTI. kSignalled: a signal came that ends the program. In
+  // each of these the key is not in the queue. kRaced: input from the
+  // terminal came while the key went in, so its bytes are in the queue, but
+  // where among that input no one can tell: takeBackInput() then.
+  enum class Inserted : uint8_t { kInserted, kNoRoom, kRefused, kInputCame, kSignalled, kRaced };
   Inserted insertInput(const std::string& bytes);
+  // Everything the input queue holds, taken out of it: what came after the
+  // keys inserted before a kRaced, the raced key's bytes among it (the
+  // keys before it are taken too, and dropped: their caller has them).
+  std::string takeBackInput();
   // The user's modes back; a refusal shows in failure(). A signal that ends
   // the program and came since the last look is the caller's to end it by
   // (dieOf(terminatingSignal())).

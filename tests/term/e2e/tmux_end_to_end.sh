@@ -311,12 +311,44 @@ kill-9)
   modes_are() { [ "$(T display -p -t ta '#{alternate_on} #{cursor_flag}')" = "$1" ]; }
   wait_shows Killed
   modes_are "1 0" && keypad_is 1 || fail "the program's modes gone by themselves"
-  T send-keys -t ta "stty sane; printf '\\e>\\e[>4m\\e[?2026l\\e[0m\\e[?25h\\e[?1049l'" Enter
+  T send-keys -t ta "stty sane; printf '\\e>\\e[>4m\\e[?2026l\\e[?2004l\\e[0m\\e[?25h\\e[?1049l'" Enter
   eventually "the normal screen and the cursor back" modes_are "0 1"
   T send-keys -t ta "stty -a >$WORK/stty" Enter
   eventually "the modes restored" restored_modes
   read_a_line "$WORK/keys"
   keys_as_found "$WORK/keys"
+  ;;
+
+paste-behind-F2)
+  # A long multi-line paste (3,000 lines of commands, 120 KB) right behind
+  # F2, in bash: the program asks for bracketed paste, so tmux marks it, and
+  # the paste is one action, far longer than the terminal's input queue
+  # takes: it is listed whole, and the shell runs none of it, not even the
+  # part the program had not read when F2 ended it. The program is stopped
+  # while both are sent, so the paste comes behind F2 whatever the machine's
+  # speed; bash without job control leaves it stopped.
+  start "env -i PATH=$PATH HOME=$WORK TERM=screen PS1='$ ' bash --norc --noprofile -i"
+  wait_shows '$'
+  for i in $(seq -w 1 3000); do echo "echo L$i >>$WORK/ran"; done >"$WORK/paste"
+  T load-buffer -b paste "$WORK/paste"
+  T send-keys -t ta "set +m; sh -c 'echo \$\$ >$WORK/pid; exec $BIN' 2>$WORK/err; echo status=\$? >$WORK/status" Enter
+  wait_ready
+  pid=$(cat "$WORK/pid")
+  kill -STOP "$pid"
+  stopped() { grep -q '^State:.*T' "/proc/$pid/status"; }
+  eventually "the program to stop" stopped
+  T send-keys -t ta F2
+  T paste-buffer -b paste -p -t ta
+  kill -CONT "$pid"
+  eventually "the program to end" file_has "$WORK/status" "status="
+  grep -q "status=1" "$WORK/status" || fail "$(cat "$WORK/status")"
+  listed=$(sed -n 2p "$WORK/err")
+  [ "$listed" = "$(sed 's/$/<Enter>/' "$WORK/paste" | tr -d '\n')" ] ||
+    fail "the paste not listed whole: $(head -c 300 "$WORK/err")"
+  # bash at its prompt again, having run nothing of it.
+  T send-keys -t ta "echo after >>$WORK/ran" Enter
+  eventually "the command after it" file_has "$WORK/ran" after
+  [ "$(cat "$WORK/ran")" = after ] || fail "the shell ran: $(head -3 "$WORK/ran")"
   ;;
 
 hand-back-control-keys)

@@ -43,6 +43,8 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
+      case InputEvent::Kind::kPasteStart:
+      case InputEvent::Kind::kPasteEnd:
         break;
       default:
         check(false);

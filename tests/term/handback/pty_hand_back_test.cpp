@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -161,6 +162,15 @@ Listing listingIn(const std::string& err) {
   return {err.substr(0, end), err.substr(end + 1, err.size() - end - 2)};
 }
 
+// `command` with the shell integration's pipe on its descriptor 3 and the
+// terminal as its output, as the integration runs the program: what comes
+// through the pipe goes to "keys", its stderr to "err", its status to
+// "status".
+std::string withLinePipe(const std::string& command, const Scratch& scratch) {
+  return "{ { " + command + " 2>" + scratch.path("err") + "; echo status=$? >" +
+         scratch.path("status") + "; } 3>&1 1>&4 4>&- | cat >" + scratch.path("keys") + "; } 4>&1";
+}
+
 // TIOCSTI puts in what the terminal's input queue takes and says yes to the
 // rest too, which the kernel drops: the hand-back stops where the queue is
 // full and lists the rest, status 1, so the reader gets the first 4095
@@ -175,15 +185,16 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
       SCOPED_TRACE(::testing::Message() << (refused ? "refused" : "TIOCSTI") << ", run " << run);
       Scratch scratch;
       PtyTerminal term({80, 25, false});
-      const std::string program = refused ? std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
-                                                " --line-editor readline-emacs --hand-back-to " +
-                                                scratch.path("keys")
-                                          : std::string(TA_TYPEAHEAD_BINARY);
-      ASSERT_TRUE(term.startShell(
-          "sh -c 'echo $$ >" + scratch.path("pid") + "; exec " + program + "' 2>" +
-          scratch.path("err") + "; echo status=$? >" + scratch.path("status") +
-          (refused ? std::string()
-                   : std::string("; ") + TA_INPUT_RECORDER + " " + scratch.path("read"))));
+      const std::string program =
+          "sh -c 'echo $$ >" + scratch.path("pid") + "; exec " +
+          (refused ? std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
+                         " --line-editor readline-emacs --hand-back-to /dev/fd/3'"
+                   : std::string(TA_TYPEAHEAD_BINARY) + "'");
+      ASSERT_TRUE(term.startShell(refused
+                                      ? withLinePipe(program, scratch)
+                                      : program + " 2>" + scratch.path("err") +
+                                            "; echo status=$? >" + scratch.path("status") + "; " +
+                                            TA_INPUT_RECORDER + " " + scratch.path("read")));
       ASSERT_TRUE(term.waitForReady()) << term.screenText();
       const pid_t pid = std::stoi(fileText(scratch.path("pid")));
       kill(pid, SIGSTOP);
@@ -209,6 +220,77 @@ TEST(HandBackCut, APasteBehindF2IsHandedOnAsFarAsTheQueueTakesIt) {
                 "were not handed on:");
       EXPECT_EQ(listed.keys, paste.substr(4095));
     }
+}
+
+// The bytes of the input recorder's hex.
+std::string unhex(const std::string& hexBytes) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hexBytes.size() && hexBytes[i] != '\n'; i += 2)
+    bytes += static_cast<char>(std::stoi(hexBytes.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// Input that keeps coming while F2 hands 3,000 keys on: the next reader
+// gets the keys in order up to some key, and after them only that input,
+// every key it does not get is listed, and none of that input is lost. The
+// terminal starts sending (lines of Z, which a line-mode reader takes) once
+// the hand-back has put 1, 301, ... 2,701 bytes of the keys in: ten runs,
+// each racing it from another key on. A hundred runs:
+//   ta_term_tests --gtest_filter='HandBackRace.*' --gtest_repeat=10
+TEST(HandBackRace, EveryKeyGoesOnInOrderOrIsListed) {
+  const std::string keys = pasted(3000);
+  const std::string line = std::string(63, 'Z') + "\n";
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(::testing::Message() << "input from byte " << run * 300 << " on");
+    Scratch scratch;
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(startHandingOn(term, scratch));
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
+    term.type("\x1bOQ" + keys);
+    // The program has taken up F2 and read all of it, and has begun to put
+    // the keys back in: the input queue, empty, grows again.
+    ASSERT_TRUE(term.waitFor([&] {
+      return term.screenText().find("Executing Keyboard Buffer...") != std::string::npos &&
+             term.unreadInput() == 0;
+    })) << term.screenText();
+    // (On a machine so loaded that the program has ended and the next
+    // reader read it all before this looks, there is no race to run.)
+    const std::string reading(kReading);
+    const auto nextReaderReads = [&] {
+      return term.output().find(reading.substr(0, reading.find('\r'))) != std::string::npos;
+    };
+    const int from = run * 300;
+    ASSERT_GE(term.typeUntil("", [&] { return term.unreadInput() > from || nextReaderReads(); }), 0)
+        << "no hand-back";
+    const int lines = term.typeUntil(line, nextReaderReads);
+    ASSERT_GE(lines, 0) << term.screenText();
+    term.type(kEnd);
+    ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+    const std::string read = unhex(fileText(scratch.path("read")));
+    const std::string err = fileText(scratch.path("err"));
+    // The keys first, as far as they went on, then only what came.
+    const size_t handed = read.find_first_of("Z\n");
+    ASSERT_EQ(keys.substr(0, handed == std::string::npos ? read.size() : handed),
+              read.substr(0, handed));
+    const std::string after = handed == std::string::npos ? "" : read.substr(handed);
+    EXPECT_EQ(after.find_first_not_of("Z\n"), std::string::npos) << "a key behind the input";
+    const size_t keysHanded = handed == std::string::npos ? read.size() : handed;
+    if (keysHanded == keys.size()) {
+      EXPECT_EQ(fileText(scratch.path("status")), "status=0\n") << err;
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(fileText(scratch.path("status")), "status=1\n");
+      // The first line says why, the second lists the keys not handed on.
+      const size_t first = err.find('\n'), second = err.find('\n', first + 1);
+      ASSERT_NE(second, std::string::npos) << err;
+      EXPECT_EQ(err.substr(first + 1, second - first - 1), keys.substr(keysHanded));
+    }
+    // Every line typed reached the reader, or was taken back and listed.
+    const auto zs = [](const std::string& text) {
+      return static_cast<int>(std::count(text.begin(), text.end(), 'Z'));
+    };
+    EXPECT_EQ(zs(after) + zs(err), lines * 63);
+  }
 }
 
 // The session's own answer for each key, on a pseudo-terminal of its own in
@@ -258,6 +340,13 @@ bool queueHolds(int n) {
   return false;
 }
 
+// What the terminal's input queue holds now.
+int queued() {
+  int n = -1;
+  ioctl(STDIN_FILENO, FIONREAD, &n);
+  return n;
+}
+
 using Inserted = TerminalSession::Inserted;
 
 // A key goes in only whole, only where it fits, and never behind input
@@ -289,6 +378,27 @@ TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
             }),
             0)
       << "input from the terminal was there before the first key";
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
+              (void)written;
+              if (!queueHolds(1)) return 2;
+              std::string report;
+              if (handBack(session, {{{'a', 30}, {'b', 48}}, {}}, {}, report) != 1) return 3;
+              if (report.rfind("typeahead: input from the terminal came in", 0) != 0) return 4;
+              return queued() == 1 ? 0 : 5;
+            }),
+            0)
+      << "input from the terminal before the keys: none of them goes in";
+  EXPECT_EQ(inChildSession([](TerminalSession& session) {
+              if (session.insertInput("ab") != Inserted::kInserted) return 1;
+              const ssize_t written = write(STDOUT_FILENO, "<type>", 6);
+              (void)written;
+              if (!queueHolds(3)) return 2;
+              if (session.takeBackInput() != "z") return 3;
+              return queued() == 0 ? 0 : 4;
+            }),
+            0)
+      << "taken back: all the queue holds, what came after the keys returned";
   EXPECT_EQ(
       inChildSession([](TerminalSession& session) {
         if (session.insertInput("ab") != Inserted::kInserted) return 1;
@@ -296,13 +406,37 @@ TEST(HandBackQueue, EachKeyGoesInWholeOrNotAtAll) {
         if (session.insertInput("c") != Inserted::kSignalled) return 2;
         if (session.terminatingSignal() != SIGTERM) return 3;
         std::string report;
-        if (handBack(session, {{'c', 46}, {'d', 32}}, {}, report) != 1) return 4;
+        if (handBack(session, {{{'c', 46}, {'d', 32}}, {}}, {}, report) != 1) return 4;
         if (report != "typeahead: a signal ended the program; these keys were not handed on:\ncd\n")
           return 5;
         return queueHolds(2) ? 0 : 6;
       }),
       0)
       << "a signal that ends the program came between two keys";
+}
+
+// The keys go in as if typed now, with the user's own input translations:
+// Enter turned into LF (the shell's default), kept as CR, or thrown away,
+// and the keys around it all handed on.
+TEST(HandBackModes, TheUsersInputTranslationsApply) {
+  struct Case {
+    const char* stty;
+    std::string handed;
+  };
+  for (const Case& c : {Case{"icrnl", "a\nb"}, Case{"-icrnl", "a\rb"}, Case{"igncr", "ab"}}) {
+    SCOPED_TRACE(c.stty);
+    Scratch scratch;
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(term.startShell(std::string("stty ") + c.stty + "; " + TA_TYPEAHEAD_BINARY + " 2>" +
+                                scratch.path("err") + "; echo status=$? >" +
+                                scratch.path("status") + "; " + TA_INPUT_RECORDER + " " +
+                                scratch.path("read")));
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
+    term.type("a\rb\x1bOQ");
+    ASSERT_NO_FATAL_FAILURE(endRecording(term));
+    EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
+    EXPECT_EQ(fileText(scratch.path("status")), "status=0\n") << fileText(scratch.path("err"));
+  }
 }
 
 // A key no terminal sends (Ctrl-Tab, stored 00 94) stops the hand-back too:
@@ -388,6 +522,62 @@ TEST(KeysBehindACommandKey, WaitForItAndAreHandedBackWhenItEnds) {
   }
 }
 
+// A paste behind F2 is one action: handed on whole, or listed whole with
+// the keys after it, where the input queue has no room for all of it or the
+// command line cannot take it (the shell integration's, TIOCSTI refused).
+// What of it comes only after the program has read F2 is read to its end
+// mark all the same, and none of it is left for the next reader.
+TEST(PastesBehindACommandKey, GoOnWholeOrAreListedWhole) {
+  struct Case {
+    const char* what;
+    std::string typed, typedLater;  // later: once the program waits at its end
+    bool refused;
+    std::string handed, listed;
+  };
+  const std::string start = "\x1b[200~", end = "\x1b[201~";
+  const std::string big = pasted(4094);
+  const Case cases[] = {
+      {"handed on whole", "ab\x1bOQ" + start + "cd\ref" + end + "gh", "", false, "abcd\nefgh", ""},
+      {"listed whole where the queue has no room for it", "ab\x1bOQ" + start + big + end + "gh", "",
+       false, "ab", big + "gh"},
+      {"listed whole where the command line cannot take it", "ab\x1bOQ" + start + "cd\ref" + end,
+       "", true, "ab", "cd<Enter>ef"},
+      {"read to its end when it comes late", "ab\x1bOQ" + start + "cd", "ef" + end + "gh", false,
+       "abcdefgh", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(c.refused ? term.startShell(withLinePipe(std::string(TA_NO_TIOCSTI) + " " +
+                                                             TA_TYPEAHEAD_BINARY +
+                                                             " --hand-back-to /dev/fd/3",
+                                                         scratch))
+                          : startHandingOn(term, scratch));
+    ASSERT_TRUE(term.waitForReady()) << term.screenText();
+    term.type(c.typed);
+    if (!c.typedLater.empty()) {
+      // The program has taken up F2 and read all there is, and still holds
+      // the screen: it waits for the rest of the paste.
+      ASSERT_TRUE(term.waitFor([&] {
+        return term.screenText().find("Executing Keyboard Buffer...") != std::string::npos &&
+               term.unreadInput() == 0 && term.programAsleep();
+      })) << term.screenText();
+      ASSERT_EQ(term.output().find("\x1b[?1049l"), std::string::npos) << "ended without it";
+      term.type(c.typedLater);
+    }
+    if (c.refused) {
+      ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+      EXPECT_EQ(fileText(scratch.path("keys")), c.handed);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(endRecording(term));
+      EXPECT_EQ(fileText(scratch.path("read")), hex(c.handed) + "\n");
+    }
+    EXPECT_EQ(fileText(scratch.path("status")), c.listed.empty() ? "status=0\n" : "status=1\n");
+    EXPECT_EQ(listingIn(fileText(scratch.path("err"))).keys, c.listed);
+  }
+}
+
 // Behind F1 the keys go in once the buffer is cleared: they are what it
 // holds afterwards, queued after the cleared ones.
 TEST(KeysBehindACommandKey, AfterF1AreWhatTheBufferHolds) {
@@ -436,12 +626,12 @@ TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
     PtyTerminal term({80, 25, false});
-    const std::string options = c.editor ? std::string(" --line-editor ") + c.editor +
-                                               " --hand-back-to " + scratch.path("keys")
-                                         : std::string();
-    ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + options +
-                                " 2>" + scratch.path("err") + "; echo status=$? >" +
-                                scratch.path("status")));
+    const std::string program = std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY;
+    ASSERT_TRUE(term.startShell(c.editor ? withLinePipe(program + " --line-editor " + c.editor +
+                                                            " --hand-back-to /dev/fd/3",
+                                                        scratch)
+                                         : program + " 2>" + scratch.path("err") +
+                                               "; echo status=$? >" + scratch.path("status")));
     ASSERT_TRUE(term.waitForReady()) << term.screenText();
     term.type(c.typed);
     ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
@@ -461,9 +651,9 @@ TEST(HandBackRefused, KeysAreListedOrTheirCommandLineSaved) {
 TEST(HandBackRefused, AllKeysWithTextAreAllHandedBack) {
   Scratch scratch;
   PtyTerminal term({80, 25, false});
-  ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
-                              " --hand-back-to " + scratch.path("keys") + " 2>" +
-                              scratch.path("err") + "; echo status=$? >" + scratch.path("status")));
+  ASSERT_TRUE(term.startShell(withLinePipe(
+      std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY + " --hand-back-to /dev/fd/3",
+      scratch)));
   ASSERT_TRUE(term.waitForReady()) << term.screenText();
   typeAndWait(term, "echo \xc3\xa9t\xc3\xa9", 8);  // é is in code page 437
   term.type("\x1bOQ");
@@ -471,6 +661,52 @@ TEST(HandBackRefused, AllKeysWithTextAreAllHandedBack) {
   EXPECT_EQ(fileText(scratch.path("keys")), "echo \xc3\xa9t\xc3\xa9");
   EXPECT_EQ(fileText(scratch.path("status")), "status=0\n");
   EXPECT_EQ(fileText(scratch.path("err")), "");
+}
+
+// The integration's pipe is the only place the command line goes: a
+// regular file, or one that is not there, is a usage error before the
+// terminal is taken, and is left as it was; a pipe whose writes fail (a
+// full device in its place) is no command line, and the keys are listed.
+TEST(HandBackRefused, TheCommandLineGoesOnlyIntoThePipe) {
+  struct Case {
+    const char* what;
+    const char* existing;  // what the named file holds first, or nullptr for none
+    const char* named;     // the file named, or nullptr for the scratch's "named"
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a regular file", "precious", nullptr, 2,
+       "typeahead: --hand-back-to takes the shell integration's pipe, not a file: "},
+      {"no such file", nullptr, nullptr, 2, "typeahead: --hand-back-to "},
+      {"a full device", nullptr, "/dev/full", 1,
+       "typeahead: could not write the queued keys to /dev/full; they were:\nhi\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    if (c.existing) std::ofstream(scratch.path("named")) << c.existing;
+    const std::string named = c.named ? c.named : scratch.path("named");
+    PtyTerminal term({80, 25, false});
+    ASSERT_TRUE(term.startShell(std::string(TA_NO_TIOCSTI) + " " + TA_TYPEAHEAD_BINARY +
+                                " --hand-back-to " + named + " 2>" + scratch.path("err") +
+                                "; echo status=$? >" + scratch.path("status")));
+    if (c.status == 1) {
+      ASSERT_TRUE(term.waitForReady()) << term.screenText();
+      term.type("hi\x1bOQ");
+    }
+    ASSERT_NE(term.waitForExit(15000), -1) << term.screenText();
+    EXPECT_EQ(fileText(scratch.path("status")), "status=" + std::to_string(c.status) + "\n");
+    EXPECT_EQ(fileText(scratch.path("err")).rfind(c.err, 0), 0u) << fileText(scratch.path("err"));
+    if (c.status == 2) {
+      EXPECT_EQ(term.output().find("\x1b[?1049h"), std::string::npos) << "the terminal taken";
+    }
+    if (c.existing) {
+      EXPECT_EQ(fileText(scratch.path("named")), c.existing);
+    } else if (!c.named) {
+      EXPECT_NE(access(scratch.path("named").c_str(), F_OK), 0) << "a file made";
+    }
+  }
 }
 
 }  // namespace

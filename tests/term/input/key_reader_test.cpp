@@ -343,12 +343,15 @@ TEST(KeyReader, Utf8CharactersInCodePage437AreTypedOthersRingTheBell) {
 }
 
 TEST(KeyReader, TerminalAnswersAreNotKeys) {
+  std::string manyFeatures = "\x1b[?64";
+  for (int feature = 1; feature <= 40; ++feature) manyFeatures += ";" + std::to_string(feature);
   checkAll({
       {"kitty flags", "\x1b[?1u", "kitty"},
       {"device attributes", "\x1b[?62;22c", "answer"},
       {"device attributes with a dozen features, as xterm answers",
        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "answer"},
       {"mlterm's device attributes, a long list", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c", "answer"},
+      {"device attributes longer than any key's sequence", manyFeatures + "c", "answer"},
       {"secondary attributes", "\x1b[>41;354;0c", ""},
       {"mode report", "\x1b[?2026;2$y", ""},
       {"answers among keys", "a\x1b[?0u\x1b[?1;2cb", "97/30 kitty answer 98/48"},
