@@ -31,11 +31,22 @@ int msLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-BenchTerminal::BenchTerminal(const std::string& binary, int columns, int rows,
-                             const Answers& answers)
-    : process_([this](const char* bytes, size_t n) { consume(bytes, n); }), answers_(answers) {
-  if (!process_.start({binary}, {columns, rows, nullptr}))
-    throw std::runtime_error(std::string("cannot start ") + binary + ": " + strerror(errno));
+BenchTerminal::BenchTerminal(const std::vector<std::string>& argv, int columns, int rows,
+                             const Answers& answers, bool keepOutput)
+    : process_([this](const char* bytes, size_t n) { consume(bytes, n); }),
+      keepOutput_(keepOutput),
+      answers_(answers) {
+  if (!process_.start(argv, {columns, rows, nullptr}))
+    throw std::runtime_error("cannot start " + argv[0] + ": " + strerror(errno));
+}
+
+long BenchTerminal::writeCalls() const {
+  std::ifstream io("/proc/" + std::to_string(process_.pid()) + "/io");
+  std::string name;
+  long value = -1;
+  while (io >> name >> value)
+    if (name == "syscw:") return value;
+  return -1;
 }
 
 void BenchTerminal::consume(const char* bytes, size_t n) {

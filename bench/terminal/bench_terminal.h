@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "pty_process.h"
 
@@ -29,7 +30,12 @@ class BenchTerminal {
     const char* version = nullptr;  // XTVERSION's name and version, as "XTerm(379)"
     int lateAnswersMs = 0;          // every answer this long after the queries
   };
-  BenchTerminal(const std::string& binary, int columns, int rows, const Answers& answers);
+  BenchTerminal(const std::string& binary, int columns, int rows, const Answers& answers)
+      : BenchTerminal(std::vector<std::string>{binary}, columns, rows, answers) {}
+  // The program with arguments (argv[0] the program); `keepOutput`: every
+  // byte kept from the first on.
+  BenchTerminal(const std::vector<std::string>& argv, int columns, int rows, const Answers& answers,
+                bool keepOutput = false);
   BenchTerminal(const std::string& binary, int columns, int rows, bool kitty = false)
       : BenchTerminal(binary, columns, rows, Answers{true, kitty, nullptr, 0}) {}
   BenchTerminal(const BenchTerminal&) = delete;
@@ -105,6 +111,8 @@ class BenchTerminal {
   long fileBackedKiB() const { return statusKiB("RssFile:"); }
   double cpuSeconds() const;
   double cpuSecondsFromTicks() const;
+  // The write calls the program has made (syscw of /proc/PID/io).
+  long writeCalls() const;
 
  private:
   void consume(const char* bytes, size_t n);

@@ -18,10 +18,12 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: typeahead [--layout de|fr|uk|es|us] [--help | --version | --shell bash|zsh]\n";
+    "usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version |"
+    " --shell bash|zsh]\n";
 
 constexpr const char kHelp[] =
-    "usage: typeahead [--layout de|fr|uk|es|us] [--help | --version | --shell bash|zsh]\n"
+    "usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version |"
+    " --shell bash|zsh]\n"
     "\n"
     "Shows live what the PC BIOS keyboard buffer holds while you type.\n"
     "  F1  empty the buffer and start afresh\n"
@@ -39,7 +41,14 @@ constexpr const char kHelp[] =
     "--layout (or TYPEAHEAD_LAYOUT) names your keyboard, German, French, British\n"
     "or Spanish: each character a terminal sends is stored as that country's PC\n"
     "with KEYB stores it, with the scan code of the key that types it there.\n"
-    "kitty says which key was pressed, and needs none.\n";
+    "kitty says which key was pressed, and needs none.\n"
+    "\n"
+    "Where the terminal has room beside the PC's screen (40 columns more) or\n"
+    "below it (6 rows more), a panel shows the way in: for each event the bytes\n"
+    "the terminal sent, the key they were read as, the make and break codes and\n"
+    "what the BIOS did with them.\n"
+    "  --no-panel  the PC's screen alone, whatever the room\n"
+    "  --log FILE  the same events, one JSON object a line, into FILE\n";
 
 // Output that did not reach its file is a failure, as in any tool.
 int finish(const char* what) {
@@ -95,6 +104,7 @@ int main(int argc, char** argv) {
   const char* shellFunction = nullptr;
   const char* linePath = nullptr;
   bool layoutGiven = false;
+  const char* logPath = nullptr;
   // In order: --help and --version answer at once; the first argument that
   // is wrong ends the program.
   for (int i = 1; i < argc; ++i) {
@@ -107,13 +117,18 @@ int main(int argc, char** argv) {
       printf("typeahead %s\n", TA_VERSION);
       return finish("the version");
     }
+    if (strcmp(option, "--no-panel") == 0) {
+      options.panel = false;
+      continue;
+    }
     const bool shell = strcmp(option, "--shell") == 0;
     const bool layout = strcmp(option, "--layout") == 0;
+    const bool log = strcmp(option, "--log") == 0;
     // The shell integration's own way in: the pipe for the command line,
     // and the line editor that will take it.
     const bool lineFile = strcmp(option, "--hand-back-to") == 0;
     const bool lineEditor = strcmp(option, "--line-editor") == 0;
-    if (!shell && !layout && !lineFile && !lineEditor) {
+    if (!shell && !layout && !log && !lineFile && !lineEditor) {
       return option[0] == '-' ? usageError("unknown option '%s'", option)
                               : usageError("unexpected argument '%s'", option);
     }
@@ -127,6 +142,8 @@ int main(int argc, char** argv) {
       if (!layoutNamed(value, options.layout))
         return usageError("no layout '%s' (%s, us)", value, ta::sim::layoutNames());
       layoutGiven = true;
+    } else if (log) {
+      logPath = value;
     } else if (lineFile) {
       linePath = value;
     } else if (!ta::term::lineEditorNamed(value, options.handBack.editor)) {
@@ -152,6 +169,16 @@ int main(int argc, char** argv) {
     options.handBack.lineFd = openLinePipe(linePath);
     if (options.handBack.lineFd < 0) return 2;
     options.handBack.lineName = linePath;
+  }
+  // Before the terminal is touched: a log that cannot be written ends the
+  // program here.
+  ta::term::InputLog log;
+  if (logPath != nullptr) {
+    if (!log.open(logPath)) {
+      fprintf(stderr, "typeahead: cannot write the log %s: %s\n", logPath, strerror(errno));
+      return 2;
+    }
+    options.log = &log;
   }
   return ta::term::runInTerminal(options);
 }

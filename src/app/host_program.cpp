@@ -43,6 +43,15 @@ bool reportFailure(const TerminalSession& session) {
   return true;
 }
 
+// A log that stopped taking lines, said once on standard error at the end;
+// returns whether it did.
+bool reportLogFailure(const InputLog* log) {
+  if (log == nullptr || log->error() == 0) return false;
+  fprintf(stderr, "typeahead: the log %s lost its last %llu lines: %s\n", log->path(),
+          static_cast<unsigned long long>(log->linesLost()), strerror(log->error()));
+  return true;
+}
+
 // The run ended before the program did: the terminal is gone (nothing to
 // write to, nobody to tell), or a signal ends the program as it would have
 // ended it.
@@ -68,7 +77,7 @@ int runInTerminal(const HostOptions& options) {
   const ColorMode mode = colorModeFromEnvironment(getenv("COLORTERM"));
   ta::sim::SimulatedPc pc;
   const Clock clock;
-  TerminalDriver driver(session, mode, clock);
+  TerminalDriver driver(session, mode, clock, WayIn{options.panel, options.log});
   driver.setLayout(pc, options.layout);
 
   // Keys typed before the start are queued first, as on a PC, where they sat
@@ -87,6 +96,7 @@ int runInTerminal(const HostOptions& options) {
   // and what is still on its way from the terminal, come after them, so the
   // next reader gets everything in the order it was typed.
   const KeysToHandBack keys = driver.takeKeysToHandBack(pc);
+  driver.settleLog();
   if (driver.ending()) return endEarly(session, driver.ending());
 
   std::string exitLines;
@@ -108,8 +118,9 @@ int runInTerminal(const HostOptions& options) {
   // A signal that came while the keys went in ends the program as it would
   // have before, now that the terminal is the user's again.
   if (const int signo = session.terminatingSignal(); signo != 0) session.dieOf(signo);
+  const bool logFailed = reportLogFailure(options.log);
   if (handed != 0) return handed;
-  return failed ? 1 : result.exitStatus;
+  return failed || logFailed ? 1 : result.exitStatus;
 }
 
 }  // namespace ta::term

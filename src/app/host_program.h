@@ -6,6 +6,7 @@
 
 #include "sim/keyboard_layouts.h"
 #include "term/handback/delivery.h"
+#include "term/input_log.h"
 
 namespace ta::term {
 
@@ -15,6 +16,10 @@ struct HostOptions {
   HandBackOptions handBack;
   // The user's keyboard, for terminals that send only characters; none: US.
   const ta::sim::KeyboardLayout* layout = nullptr;
+  // The input panel beside or below the PC's screen, where there is room.
+  bool panel = true;
+  // The log of every event (--log), open already; or none.
+  InputLog* log = nullptr;
 };
 
 // Standard input and output must be a terminal (the caller checks).

@@ -57,7 +57,13 @@ bool SimulatedPc::takeAsCommand(MakeCode make, bool grey) {
   return commandKey != 0 && events_.press(commandKey);
 }
 
+void SimulatedPc::noteCode(MakeCode make, bool grey, bool up) {
+  if (grey) codes_.add(0xE0);
+  codes_.add(static_cast<uint8_t>(codeOf(make) | (up ? 0x80 : 0)));
+}
+
 void SimulatedPc::sendMake(MakeCode make, bool grey, const TypedCharacter& typed) {
+  noteCode(make, grey, false);
   if (takeAsCommand(make, grey)) return;
   if (keyb_.layout || typed.kind != TypedCharacter::Kind::kNone) {
     uint8_t modifiers = heldModifiers(bios_);
@@ -71,6 +77,7 @@ void SimulatedPc::sendMake(MakeCode make, bool grey, const TypedCharacter& typed
 }
 
 void SimulatedPc::sendBreak(MakeCode make, bool grey) {
+  noteCode(make, grey, true);
   const KeyboardAction action = keyBroken(bios_, make, grey);
   if (action.kind == KeyboardAction::Kind::kStore) store(action.key.character, action.key.scan);
 }
@@ -140,6 +147,8 @@ void SimulatedPc::pressKey(MakeCode make, uint8_t modifiers, bool grey) {
     return;
   }
   endAltEntry();
+  noteCode(make, grey, false);
+  noteCode(make, grey, true);
   if (takeAsCommand(make, grey)) return;
   if (make == MakeCode::ScrollLock && (modifiers & kCtrl) && !(modifiers & kAlt)) {
     pressCtrlBreak();  // Ctrl + Scroll Lock is the Break key of the 84-key board
@@ -169,6 +178,7 @@ void SimulatedPc::pressCtrlBreak() {
   bios_[kTailOffset] = kRingStart;
   ctrlBreakPending_ = true;
   ctrlBreakNotice_ = true;
+  ++ctrlBreaks_;
   idleRule_.ringEmptied();
   store(0, 0);
 }

@@ -57,6 +57,23 @@ struct HeldReport {
   LockReport numLock = LockReport::kUnknown;
 };
 
+// The codes that went into the keyboard interrupt, as a PC's keyboard port
+// would have carried them (a grey key's after 0xE0), oldest first: the last
+// kCapacity of them, numbered from the PC's start, so that whoever reads
+// them notes the count before a press and reads the codes after it.
+class KeyboardCodes {
+ public:
+  static constexpr uint32_t kCapacity = 64;
+  uint32_t count() const { return count_; }
+  // The code numbered `n`, which must be one of the last kCapacity.
+  uint8_t at(uint32_t n) const { return codes_[n % kCapacity]; }
+  void add(uint8_t code) { codes_[count_++ % kCapacity] = code; }
+
+ private:
+  uint8_t codes_[kCapacity] = {};
+  uint32_t count_ = 0;
+};
+
 struct QueuedKeystrokes {
   StoredKey keys[kSlotCount];
   int count = 0;
@@ -110,6 +127,13 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   void setLayout(const KeyboardLayout* layout) { keyb_ = KeybState{layout}; }
   // Keystrokes the full buffer refused; each one a beep on a real PC.
   uint32_t beeps() const { return beeps_; }
+  // Ctrl-Breaks taken (INT 1Bh called), each of which emptied the buffer.
+  uint32_t ctrlBreaks() const { return ctrlBreaks_; }
+  // What the keyboard sent: the make and break codes of the keys going
+  // down and up, and for a whole press (pressKey) its key's make and break.
+  // Characters typed as themselves and Ctrl-Break reported as such send
+  // none.
+  const KeyboardCodes& keyboardCodes() const { return codes_; }
 
   // What the buffer holds from head to tail, as the key read would take it.
   QueuedKeystrokes queuedKeystrokes() const;
@@ -168,6 +192,7 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   // pad entry does not end.
   void sendMake(MakeCode make, bool grey, const TypedCharacter& typed = {});
   void sendBreak(MakeCode make, bool grey);
+  void noteCode(MakeCode make, bool grey, bool up);
   void matchHeld(const HeldReport& held);
   // Stores what KEYB stored; whether the key goes on to the BIOS.
   bool keyb(const KeybOutcome& outcome);
@@ -193,7 +218,9 @@ class SimulatedPc final : public KeyboardDataArea, public VideoHardware, public 
   bool ctrlBreakNotice_ = false;
   bool altEntryOpen_ = false;  // pressKey's Alt + pad entry, Alt held for it
   uint32_t beeps_ = 0;
+  uint32_t ctrlBreaks_ = 0;
   uint32_t screenWrites_ = 0;
+  KeyboardCodes codes_;
   KeybState keyb_;
 
   FunctionKeyEvents events_;

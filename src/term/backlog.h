@@ -29,6 +29,9 @@ class Backlog {
   // mode, which turned CR into LF.
   Received read(bool lineFeedIsEnter = false);
   Got next(InputEvent& event) { return reader_.next(event); }
+  // The bytes the event last taken came in, and when they were read.
+  KeyReader::Bytes lastBytes() const { return reader_.lastBytes(); }
+  int64_t readAtMs() const { return lastInput_; }
 
   // A partial sequence waits, and how long until it is taken as it
   // stands (0 or less: due); whether it can only be the start of one of the

@@ -34,9 +34,17 @@ bool pasteOpen(const KeysToHandBack& left) {
 
 }  // namespace
 
-TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock)
-    : session_(session), clock_(clock), backlog_(session, clock), renderer_(mode) {
+TerminalDriver::TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock,
+                               const WayIn& wayIn)
+    : session_(session),
+      clock_(clock),
+      backlog_(session, clock),
+      renderer_(mode),
+      wayIn_(wayIn),
+      recorder_(clock.nowMs()),
+      recording_(wayIn.panel || wayIn.log != nullptr) {
   bells_.assign(kMostBellsAtOnce, '\a');
+  if (wayIn_.panel) renderer_.setPanel(&panel_);
   int columns = 0, rows = 0;
   session_.size(columns, rows);
   renderer_.setTerminalSize(columns, rows);
@@ -54,6 +62,7 @@ void TerminalDriver::askTerminal() {
 }
 
 void TerminalDriver::act(TerminalProbe::Step step, bool atEnd) {
+  if (recording_ && !terminalNoted_ && probe_.known()) noteTerminal();
   switch (step) {
     case TerminalProbe::Step::kNone:
       return;
@@ -64,6 +73,72 @@ void TerminalDriver::act(TerminalProbe::Step step, bool atEnd) {
       backlog_.setDialect(dialectOf(probe_.reporting()));
       return;
   }
+}
+
+void TerminalDriver::takeAnswer(const InputEvent& e, bool atEnd) {
+  const int64_t now = clock_.nowMs();
+  const bool due = probe_.due(now);
+  const TerminalProbe::Step step = probe_.take(e, now);
+  act(step, atEnd);
+  switch (step) {
+    case TerminalProbe::Step::kNone:
+      recordTaken(e, !due             ? "no answer due: nothing"
+                     : probe_.known() ? "answers complete"
+                                      : "noted");
+      return;
+    case TerminalProbe::Step::kTurnOn:
+      recordTaken(e, "answers complete: the reporting goes on");
+      return;
+    case TerminalProbe::Step::kSwitched:
+      recordTaken(e, "the keys come the new way from here");
+      return;
+  }
+}
+
+void TerminalDriver::noteTerminal() {
+  terminalNoted_ = true;
+  const std::string name = probe_.terminalName();
+  const char* reporting = reportingDescription(probe_.reporting());
+  panel_.setHeader(name + " \u00b7 " + reporting);
+  if (wayIn_.log == nullptr || wayIn_.log->headerWritten()) return;
+  std::string line;
+  appendJsonHeader(name, reporting, line);
+  wayIn_.log->writeHeader(line);
+}
+
+void TerminalDriver::settleLog() {
+  if (wayIn_.log != nullptr && !wayIn_.log->headerWritten()) noteTerminal();
+}
+
+void TerminalDriver::record(const InputRecord& r) {
+  if (wayIn_.panel) panel_.add(panelLine(r));
+  if (wayIn_.log == nullptr) return;
+  std::string line;
+  appendJsonLine(r, line);
+  wayIn_.log->write(line);
+}
+
+void TerminalDriver::recordTaken(const InputEvent& e, std::string_view outcome) {
+  if (recording_) record(recorder_.taken(e, backlog_.lastBytes(), outcome, backlog_.readAtMs()));
+}
+
+void TerminalDriver::pressRecorded(ta::sim::SimulatedPc& pc, const InputEvent& e) {
+  if (!recording_) {
+    if (e.kind != InputEvent::Kind::kRefused) press(pc, e);
+    return;
+  }
+  const InputRecord r = recorder_.press(pc, e, backlog_.lastBytes(), backlog_.readAtMs());
+  notePress(pc, e);
+  record(r);
+  if (r.command == 4) panel_.showHelp();
+}
+
+bool TerminalDriver::endAltEntry(ta::sim::SimulatedPc& pc) {
+  if (!recording_) return pc.endAltEntry();
+  const ta::sim::PressWatch watch(pc);
+  const bool stored = pc.endAltEntry();
+  record(recorder_.paused(watch.outcome(pc), pc.keyboardCodes(), clock_.nowMs()));
+  return stored;
 }
 
 void TerminalDriver::flush(ta::sim::SimulatedPc& pc) {
@@ -152,15 +227,20 @@ void TerminalDriver::takeForHandBack(ta::sim::SimulatedPc& pc, KeysToHandBack& l
   InputEvent e;
   while (backlog_.next(e) == Backlog::Got::kEvent) {
     if (e.isAnswer()) {
-      act(probe_.take(e, clock_.nowMs()), true);
+      takeAnswer(e, true);
+      continue;
+    }
+    if (e.kind == InputEvent::Kind::kUnknown) {
+      recordTaken(e, "nothing stored");
       continue;
     }
     if (e.kind == InputEvent::Kind::kPasteStart || e.kind == InputEvent::Kind::kPasteEnd) {
+      recordTaken(e, e.kind == InputEvent::Kind::kPasteStart ? "a paste begins" : "the paste ends");
       pasteMarkSeen_ = true;
       markPaste(e.kind == InputEvent::Kind::kPasteStart, left);
       continue;
     }
-    pressOnPc(pc, e);
+    pressRecorded(pc, e);
     const ta::sim::QueuedKeystrokes stored = pc.takeQueuedKeystrokes();
     left.keys.insert(left.keys.end(), stored.begin(), stored.end());
   }
@@ -205,21 +285,27 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
       case InputEvent::Kind::kKeyUp:
       case InputEvent::Kind::kCharacter:
       case InputEvent::Kind::kCtrlBreak:
-        press(pc, e);
+        pressRecorded(pc, e);
         pressed = true;
         break;
       case InputEvent::Kind::kRefused:
+        pressRecorded(pc, e);
         ++bells;
+        break;
+      case InputEvent::Kind::kUnknown:
+        recordTaken(e, "nothing stored");
         break;
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
-        act(probe_.take(e, clock_.nowMs()));
+        takeAnswer(e);
         break;
       case InputEvent::Kind::kPasteStart:
       case InputEvent::Kind::kPasteEnd:
         // A paste while the program runs is keys typed, as many as the
         // buffer takes.
+        recordTaken(e,
+                    e.kind == InputEvent::Kind::kPasteStart ? "a paste begins" : "the paste ends");
         pasteMarkSeen_ = true;
         break;
     }
@@ -246,6 +332,10 @@ bool TerminalDriver::apply(ta::sim::SimulatedPc& pc) {
 
 void TerminalDriver::press(ta::sim::SimulatedPc& pc, const InputEvent& e) {
   pressOnPc(pc, e);
+  notePress(pc, e);
+}
+
+void TerminalDriver::notePress(const ta::sim::SimulatedPc& pc, const InputEvent& e) {
   if (e.kind == InputEvent::Kind::kKey && pc.altEntryOpen()) lastAltDigit_ = clock_.nowMs();
 }
 
@@ -304,7 +394,7 @@ void TerminalDriver::atStep(ta::sim::SimulatedPc& pc, uint64_t step) {
   else if (backlog_.hasPartial() && partialWaitLeft() <= 0)
     expirePartial(pc);
   else if (pc.altEntryOpen() && altEntryPauseLeft() <= 0)
-    pc.endAltEntry();
+    endAltEntry(pc);
 }
 
 bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
@@ -322,7 +412,7 @@ bool TerminalDriver::atIdle(ta::sim::SimulatedPc& pc, uint32_t) {
     if (wake == TerminalSession::Wake::kInput && readInput(pc)) return true;
     if (wake != TerminalSession::Wake::kTimeout) continue;
     if (backlog_.hasPartial() && partialWaitLeft() <= 0 && expirePartial(pc)) return true;
-    if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && pc.endAltEntry()) return true;
+    if (pc.altEntryOpen() && altEntryPauseLeft() <= 0 && endAltEntry(pc)) return true;
   }
 }
 

@@ -5,7 +5,9 @@
 // lets a key in, so a function key cuts in as soon as it is pressed. The
 // keys behind a command key wait (term/backlog.h); the terminal's
 // answers go to the probe (term/probe.h); the keys go into the
-// PC's keyboard (term/key_presses.h).
+// PC's keyboard (term/key_presses.h). Each event is recorded on the way
+// (term/input_record.h), for the input panel beside the PC's screen and
+// the log.
 #pragma once
 #include <stdint.h>
 
@@ -15,19 +17,30 @@
 #include "sim/simulated_pc.h"
 #include "term/backlog.h"
 #include "term/handback/delivery.h"
+#include "term/input_log.h"
+#include "term/input_record.h"
 #include "term/probe.h"
+#include "term/screen/input_panel.h"
 #include "term/screen/renderer.h"
 #include "term/tty/clock.h"
 #include "term/tty/session.h"
 
 namespace ta::term {
 
+// How the way in is shown: the input panel where the terminal has room
+// for it, and the log.
+struct WayIn {
+  bool panel = false;
+  InputLog* log = nullptr;
+};
+
 class TerminalDriver final : public ta::sim::SimDriver {
  public:
   using Ending = TerminalSession::Ending;
 
   // `clock` measures the driver's waits.
-  TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock);
+  TerminalDriver(TerminalSession& session, ColorMode mode, const Clock& clock,
+                 const WayIn& wayIn = WayIn{});
 
   // Whatever the terminal holds now goes into the PC; a sequence cut at the
   // end is taken as complete, since nothing more is on its way.
@@ -55,6 +68,10 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // quiet longer than a paste's gaps.
   KeysToHandBack takeKeysToHandBack(ta::sim::SimulatedPc& pc);
 
+  // The log's first line, if the terminal's answers never came to write
+  // it, so that the events held for it go out.
+  void settleLog();
+
   void atStep(ta::sim::SimulatedPc& pc, uint64_t step) override;
   // False, ending the run, once the run has an ending.
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t idlePeriod) override;
@@ -72,6 +89,21 @@ class TerminalDriver final : public ta::sim::SimDriver {
   // with the first command key the program will take up; the rest waits.
   bool apply(ta::sim::SimulatedPc& pc);
   void press(ta::sim::SimulatedPc& pc, const InputEvent& e);
+  // An Alt + pad digit from a terminal without releases starts the pause
+  // that ends its entry.
+  void notePress(const ta::sim::SimulatedPc& pc, const InputEvent& e);
+  // The event just taken from the backlog, pressed on the PC (a key) or
+  // not (the rest), recorded.
+  void pressRecorded(ta::sim::SimulatedPc& pc, const InputEvent& e);
+  void recordTaken(const InputEvent& e, std::string_view outcome);
+  // One of the terminal's answers, for the probe.
+  void takeAnswer(const InputEvent& e, bool atEnd = false);
+  // An open Alt + pad entry ended by the pause; returns whether it stored.
+  bool endAltEntry(ta::sim::SimulatedPc& pc);
+  void record(const InputRecord& r);
+  // The panel's first line and the log's, once the answers say who the
+  // terminal is.
+  void noteTerminal();
   // What the answers ask for; at the end, nothing is turned on any more.
   void act(TerminalProbe::Step step, bool atEnd = false);
   // What still comes for the hand-back, read and taken (below); nothing once
@@ -104,6 +136,11 @@ class TerminalDriver final : public ta::sim::SimDriver {
   Backlog backlog_;
   TerminalProbe probe_;
   ScreenRenderer renderer_;
+  const WayIn wayIn_;
+  InputPanel panel_;
+  InputRecorder recorder_;
+  bool recording_;
+  bool terminalNoted_ = false;  // the panel's first line and the log's written
   // A terminal without releases ends its Alt + pad entries by a pause.
   int64_t lastAltDigit_ = 0;
   uint32_t beepsRung_ = 0;

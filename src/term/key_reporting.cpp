@@ -17,6 +17,7 @@ struct KnownTerminal {
   const char* answer;  // kVersionStart, kAttributesAlone: the text that knows it
   KeyReportingModes modes;
   KeyDialect dialect;
+  const char* described;  // what its keys come as, in words
 };
 
 // Each terminal gets only what it understands. Others (st, for one, whose
@@ -30,7 +31,12 @@ constexpr KnownTerminal kKnownTerminals[] = {
     // keys as escape codes: 1 + 2 + 4 + 8. The flags live on a stack per
     // screen, so they are pushed on the alternate screen and popped before
     // leaving it.
-    {KeyReporting::kKitty, KnownBy::kKittyAnswer, "", {"\x1b[>15u", "\x1b[<u"}, {.kitty = true}},
+    {KeyReporting::kKitty,
+     KnownBy::kKittyAnswer,
+     "",
+     {"\x1b[>15u", "\x1b[<u"},
+     {.kitty = true},
+     "kitty protocol, flags 15"},
     // xterm names itself XTerm(patch). It tells keys apart with
     // modifyOtherKeys, Alt with metaSendsEscape and the pad with its
     // application mode. Its numLock modifier (1035) goes off: with it, Num
@@ -48,7 +54,8 @@ constexpr KnownTerminal kKnownTerminals[] = {
      {"\x1b[?1036;1035;1050;1051;1052;1053;1060;1061s\x1b[?1036h"
       "\x1b[?1035;1050;1051;1052;1053;1060;1061l\x1b[>4;2m\x1b=",
       "\x1b>\x1b[>4m\x1b[?1036;1035;1050;1051;1052;1053;1060;1061r"},
-     {.otherKeysModified = true, .shiftPagingFromPad = true}},
+     {.otherKeysModified = true, .shiftPagingFromPad = true},
+     "modifyOtherKeys 2, metaSendsEscape, keypad"},
     // tmux: modifyOtherKeys (it sends its extended keys only to a pane that
     // asks, and has them from its own terminal with its extended-keys option
     // on) and the application keypad, in which it sends the pad's keys as
@@ -59,14 +66,16 @@ constexpr KnownTerminal kKnownTerminals[] = {
      KnownBy::kVersionStart,
      "tmux ",
      {"\x1b[>4;1m\x1b=", "\x1b>\x1b[>4m"},
-     {.shiftPagingFromPad = true}},
+     {.shiftPagingFromPad = true},
+     "extended keys, keypad"},
     // Konsole names itself "Konsole 22.12.3"; it gets nothing, but sends
     // Shift-Enter as SS3 M, the pad's Enter elsewhere.
     {KeyReporting::kKonsole,
      KnownBy::kVersionStart,
      "Konsole ",
      {"", ""},
-     {.ss3EnterIsShiftEnter = true}},
+     {.ss3EnterIsShiftEnter = true},
+     "legacy bytes, Shift-Enter as Konsole's"},
     // mlterm answers no XTVERSION, but its device attributes are its own.
     // modifyOtherKeys level 2 and metaSendsEscape, saved first; back in the
     // other order. Its application keypad sends what no key reader could
@@ -75,11 +84,17 @@ constexpr KnownTerminal kKnownTerminals[] = {
      KnownBy::kAttributesAlone,
      "63;1;2;3;4;6;7;15;18;22;29",
      {"\x1b[>4;2m\x1b[?1036s\x1b[?1036h", "\x1b[?1036r\x1b[>4m"},
-     {.otherKeysModified = true, .shiftPagingFromPad = true}},
+     {.otherKeysModified = true, .shiftPagingFromPad = true},
+     "modifyOtherKeys 2, metaSendsEscape"},
     // VTE's terminals (GNOME Terminal, xfce4-terminal, lxterminal) answer no
     // XTVERSION either; they get nothing, but keep Ctrl with the grey Page
     // Up and Page Down for their tabs.
-    {KeyReporting::kVte, KnownBy::kAttributesAlone, "65;1;9", {"", ""}, {.vte = true}},
+    {KeyReporting::kVte,
+     KnownBy::kAttributesAlone,
+     "65;1;9",
+     {"", ""},
+     {.vte = true},
+     "legacy bytes, Ctrl-Page Up and Down as VTE's"},
 };
 
 // The session copies what it turns on and off where the way out can read it.
@@ -133,6 +148,11 @@ KeyReportingModes modesFor(KeyReporting reporting) {
 KeyDialect dialectOf(KeyReporting reporting) {
   const KnownTerminal* t = entryFor(reporting);
   return t != nullptr ? t->dialect : KeyDialect{};
+}
+
+const char* reportingDescription(KeyReporting reporting) {
+  const KnownTerminal* t = entryFor(reporting);
+  return t != nullptr ? t->described : "legacy bytes";
 }
 
 }  // namespace ta::term

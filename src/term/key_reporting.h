@@ -35,5 +35,8 @@ KeyReporting chooseKeyReporting(bool kittyAnswered, const std::string& version,
 KeyReportingModes modesFor(KeyReporting reporting);
 // How its keys are read once what it was asked for is on.
 KeyDialect dialectOf(KeyReporting reporting);
+// What it reports its keys with, in words: "kitty protocol, flags 15",
+// "legacy bytes".
+const char* reportingDescription(KeyReporting reporting);
 
 }  // namespace ta::term

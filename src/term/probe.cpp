@@ -59,11 +59,18 @@ int TerminalProbe::dueLeft(int64_t now) const {
 }
 
 TerminalProbe::Step TerminalProbe::chosen() {
+  known_ = true;
   reporting_ = chooseKeyReporting(kittyAnswered_, version_, attributes_);
   if (reporting_ == KeyReporting::kDefault) return Step::kNone;
   // A terminal known by keys of its own, with nothing to turn on (Konsole,
   // VTE), sends them so already: they are read its way from here on.
   return modesFor(reporting_).on[0] == '\0' ? Step::kSwitched : Step::kTurnOn;
+}
+
+std::string TerminalProbe::terminalName() const {
+  if (!version_.empty()) return version_;
+  if (!attributes_.empty()) return "device attributes " + attributes_;
+  return "unidentified";
 }
 
 }  // namespace ta::term

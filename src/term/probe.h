@@ -55,6 +55,12 @@ class TerminalProbe {
   bool due(int64_t now) const { return dueLeft(now) > 0; }
   int dueLeft(int64_t now) const;
   KeyReporting reporting() const { return reporting_; }
+  // Once the answers are complete, or no longer due: the reporting is
+  // chosen, and the terminal known as far as it will be.
+  bool known() const { return known_; }
+  // The terminal as its answers named it: its version answer, else its
+  // device attributes, else "unidentified".
+  std::string terminalName() const;
 
  private:
   enum class Awaiting : uint8_t { kNothing, kAnswers, kSwitch };
@@ -68,6 +74,7 @@ class TerminalProbe {
   std::string version_;
   std::string attributes_;
   KeyReporting reporting_ = KeyReporting::kDefault;
+  bool known_ = false;
 };
 
 }  // namespace ta::term

@@ -17,6 +17,11 @@ void ta_page_wait_for_event(void);
 constexpr int kBufferBytes = 36;
 void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorRow,
                   int cursorColumn, const uint8_t* buffer);
+// What the key event just taken did (sim/press_outcome.h): the outcome in
+// words, the codes the keyboard sent, and the keystroke it stored last as
+// character << 8 | scan with its slot's address, or -1 and 0.
+void ta_page_outcome(const char* outcome, int outcomeLength, const uint8_t* codes, int codeCount,
+                     int stored, int slot);
 // Keys the full buffer refused since the last call: the PC beeps.
 void ta_page_beep(int count);
 // The program ended with this status; `keys` is the text of the keys it

@@ -12,6 +12,11 @@ mergeInto(LibraryManager.library, {
     typeaheadWorker.show(HEAPU8.subarray(cells, cells + 4000), border, cursorShown, cursorRow,
                          cursorColumn, HEAPU8.subarray(buffer, buffer + 36));
   },
+  ta_page_outcome: function (outcome, outcomeLength, codes, codeCount, stored, slot) {
+    // The outcome is ASCII.
+    typeaheadWorker.outcome(String.fromCharCode(...HEAPU8.subarray(outcome, outcome + outcomeLength)),
+                            Array.from(HEAPU8.subarray(codes, codes + codeCount)), stored, slot);
+  },
   ta_page_beep: function (count) {
     typeaheadWorker.beep(count);
   },

@@ -1,6 +1,10 @@
 #include "web/web_driver.h"
 
+#include <string>
+
 #include "platform/bios_data_area.h"
+#include "platform/function_key_events.h"
+#include "sim/bios_keyboard.h"
 #include "web/page_bridge.h"
 
 namespace ta::web {
@@ -22,6 +26,7 @@ bool WebDriver::takeEvents(ta::sim::SimulatedPc& pc) {
 }
 
 void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
+  const ta::sim::PressWatch watch(pc);
   switch (event.kind) {
     case EventKind::kTyped: {
       const ta::sim::TypedCharacter next = event.codePoint == 0
@@ -46,11 +51,37 @@ void WebDriver::apply(ta::sim::SimulatedPc& pc, KeyEvent event) {
       break;
     case EventKind::kLock:
       pc.setLock(event.code, event.flag);
-      break;
+      typed_ = {};
+      return;
     case EventKind::kRestart:  // only meant for an ended program
-      break;
+      typed_ = {};
+      return;
   }
   typed_ = {};
+  report(pc, event, watch.outcome(pc));
+}
+
+void WebDriver::report(ta::sim::SimulatedPc& pc, KeyEvent event, const ta::sim::PressOutcome& o) {
+  std::string outcome, codes;
+  ta::sim::appendCodes(o, pc.keyboardCodes(), codes);
+  const bool down = event.kind == EventKind::kKeyDown;
+  const int command = down ? commandKeyOf(event.makeCode(), event.flag) : 0;
+  if (command != 0 && pc.functionKeys().armed(command)) {
+    // The program's hook took it: an armed F1-F4 never reaches the BIOS.
+    outcome = "command F";
+    outcome += static_cast<char>('0' + command);
+  } else {
+    words_.describe(o, down ? ta::sim::padDigit(event.makeCode(), event.flag) : -1, outcome);
+  }
+  int stored = -1, slot = 0;
+  if (o.storedCount > 0) {
+    const ta::sim::PressOutcome::Stored& last = o.stored[o.storedCount - 1];
+    stored = last.character << 8 | last.scan;
+    slot = last.address;
+  }
+  ta_page_outcome(outcome.data(), static_cast<int>(outcome.size()),
+                  reinterpret_cast<const uint8_t*>(codes.data()), static_cast<int>(codes.size()),
+                  stored, slot);
 }
 
 void WebDriver::show(const ta::sim::SimulatedPc& pc) {

@@ -2,10 +2,12 @@
 // into the simulated keyboard interrupt at every step boundary, so a
 // function key cuts into whatever the program is doing, and the screen goes
 // to the page each time the program waits. While it waits, the worker sleeps
-// until the next event.
+// until the next event. What each key event did goes to the page for its
+// log.
 #pragma once
 #include <stdint.h>
 
+#include "sim/press_outcome.h"
 #include "sim/simulated_pc.h"
 #include "sim/typed_character.h"
 #include "web/key_event.h"
@@ -28,11 +30,13 @@ class WebDriver final : public ta::sim::SimDriver {
 
  private:
   void apply(ta::sim::SimulatedPc& pc, KeyEvent event);
+  void report(ta::sim::SimulatedPc& pc, KeyEvent event, const ta::sim::PressOutcome& o);
 
   // What the key-down that comes next typed.
   ta::sim::TypedCharacter typed_;
   bool shownOnce_ = false;
   uint32_t shownWrites_ = 0;
+  ta::sim::OutcomeWords words_;
   // The PC's refused keys the page has been told of.
   uint32_t beepsReported_ = 0;
 };

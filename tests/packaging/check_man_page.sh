@@ -49,10 +49,11 @@ section OPTIONS | grep -qF "typeahead $version" || fail "OPTIONS does not show w
 "$bin" --help >"$work/help" 2>&1 || fail "typeahead --help: status $?"
 synopsis=$(section SYNOPSIS)
 for option in $(grep -oE -- '--[a-z][a-z-]*' "$work/help" | sort -u); do
-  grep -qE -- "(^| |\[)$option( |$)" <<<"$synopsis" || fail "$option of --help is not in SYNOPSIS"
+  grep -qE -- "(^| |\[)$option( |$|\])" <<<"$synopsis" || fail "$option of --help is not in SYNOPSIS"
 done
 # Each synopsis line with options, every alternative of "a|b" in turn, is
-# accepted: status 0 without a terminal.
+# accepted: status 0 without a terminal. (The run's own options, in
+# brackets, need the terminal.)
 while read -r name args; do
   [ -n "$args" ] || continue
   # An option in brackets goes with a run, which needs a terminal.

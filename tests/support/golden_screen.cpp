@@ -124,7 +124,10 @@ std::string renderScreen(const sim::SimulatedPc& pc) {
 }
 
 ::testing::AssertionResult matchesGolden(const sim::SimulatedPc& pc, const std::string& name) {
-  const std::string actual = renderScreen(pc);
+  return matchesGoldenText(renderScreen(pc), name);
+}
+
+::testing::AssertionResult matchesGoldenText(const std::string& actual, const std::string& name) {
   const std::filesystem::path goldenPath = std::filesystem::path(TA_GOLDEN_DIR) / (name + ".txt");
 
   std::string expected;

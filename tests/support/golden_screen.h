@@ -24,5 +24,7 @@ std::string renderScreen(const sim::SimulatedPc& pc);
 // golden-actual/<name>.txt beside the test binary in the build tree, for a
 // look, or, once checked by hand, to replace the golden file.
 ::testing::AssertionResult matchesGolden(const sim::SimulatedPc& pc, const std::string& name);
+// The same for any text: a whole terminal's, say.
+::testing::AssertionResult matchesGoldenText(const std::string& actual, const std::string& name);
 
 }  // namespace ta::test

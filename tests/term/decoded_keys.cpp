@@ -31,6 +31,9 @@ std::string describe(const std::vector<InputEvent>& events) {
       case InputEvent::Kind::kRefused:
         s += "bell";
         break;
+      case InputEvent::Kind::kUnknown:
+        s += "unknown";
+        break;
       case InputEvent::Kind::kKittyAnswer:
         s += "kitty";
         break;
@@ -57,6 +60,8 @@ std::vector<InputEvent> decode(const std::string& bytes, term::KeyReporting repo
   std::vector<InputEvent> events;
   readAll(reader, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events);
   expireAll(reader, events);
+  // Bytes that are nothing for the PC reach nothing.
+  std::erase_if(events, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kUnknown; });
   return events;
 }
 

@@ -17,7 +17,8 @@ using term::KeyReader;
 
 std::string describe(const std::vector<InputEvent>& events);
 
-// All bytes at once, then the terminal going quiet.
+// All bytes at once, then the terminal going quiet; the bytes that are
+// nothing for the PC left out.
 std::vector<InputEvent> decode(const std::string& bytes,
                                term::KeyReporting reporting = term::KeyReporting::kDefault);
 std::string storedFor(const std::string& bytes,

@@ -20,6 +20,7 @@ Ends with "N passed, N failed".
 """
 import argparse
 import base64
+import json
 import os
 import shutil
 import signal
@@ -88,6 +89,18 @@ def expect_clipboard(text):
             'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]("! " + e))')
         assert got == text, f'the clipboard holds {got!r}, not {text!r}'
     return ('expect', check)
+
+
+def expect_log_copied(b):
+    """Copy put the log's JSON lines on the clipboard, the key's among them."""
+    b.wait_until("return document.getElementById('log-status').textContent !== ''", 5)
+    got = b.driver.execute_async_script(
+        'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]("! " + e))')
+    logged = b.js('return typeahead.log()')
+    assert got == logged, f'the clipboard holds {got!r}, not the log {logged!r}'
+    lines = [json.loads(line) for line in logged.splitlines()]
+    keys = [(e['bytes'], e['event'], e['outcome']) for e in lines[1:]]
+    assert ('KeyA', 'press', 'stored 61 1E at 1054') in keys, f'the log holds {keys}'
 
 
 def expect_lock_sent(bit, on):
@@ -218,6 +231,8 @@ SCREEN_CASES = {
                       ('press', 'F2'), settle(), expect_end_panel('dir<Enter><Ctrl-C>'),
                       ('click', 'copy'), expect_clipboard('dir<Enter><Ctrl-C>'),
                       ('click', 'restart'), settle('empty_start'), expect_no_end_panel()]),
+    'the log copied': (1, [('press', 'KeyA'), settle(), ('click', 'log-copy'),
+                           ('expect', expect_log_copied)]),
     # Once it has ended, Tab and Enter work the buttons; another key starts again.
     'the end panel by keys': (1, [
         ('press', 'KeyA'), ('press', 'F2'), settle(), expect_end_panel('a'),

@@ -162,6 +162,9 @@ class HeadedBrowser:
         self.work = tempfile.mkdtemp(prefix=f'typeahead-{kind}-')
         self.log_path = os.path.join(self.work, 'browser.log')
         self.log = open(self.log_path, 'w')
+        # Where the page's downloads go.
+        self.downloads = os.path.join(self.work, 'downloads')
+        os.makedirs(self.downloads)
         self.browser = self.xvfb = self.connection = None
         try:
             screen_width, screen_height = screen or (width, height)
@@ -237,6 +240,8 @@ class HeadedBrowser:
             (t for t in self.connection.call('Target.getTargets')['targetInfos']
              if t['type'] == 'page'), None), START_LIMIT)
         self._attach(page['targetId'])
+        self.connection.call('Browser.setDownloadBehavior',
+                             {'behavior': 'allow', 'downloadPath': self.downloads})
 
     def _attach(self, target):
         self.target = target
@@ -265,6 +270,13 @@ class HeadedBrowser:
             'full-screen-api.transition-duration.enter': '0 0',
             'full-screen-api.transition-duration.leave': '0 0',
             'layout.css.devPixelsPerPx': str(float(scale)),
+            # A download goes into downloads/ at once, with no panel or
+            # window of its own.
+            'browser.download.folderList': 2,
+            'browser.download.dir': self.downloads,
+            'browser.download.useDownloadDir': True,
+            'browser.download.alwaysOpenPanel': False,
+            'browser.download.panel.shown': True,
             # No sound device here: Firefox's stand-in for one, so that its
             # audio runs (Chromium's runs without a device).
             'media.cubeb.force_mock_context': True,

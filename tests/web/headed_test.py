@@ -14,6 +14,9 @@ shows.
   button; out of full screen Tab reaches the Full screen button, and Enter
   on it takes the ended program to full screen with the focus on Start
   again;
+- the log of the way in: real X keys, each with the browser's code, key,
+  location and repeat, the make and break codes and the outcome; beside the
+  screen in a 1280x720 window, below it in a 900x900 one; Save's lines;
 - where the page was served without its two headers (--no-isolation, as a
   plain static host serves it), that it is cross-origin isolated all the
   same, through its service worker;
@@ -266,6 +269,80 @@ def check_full_screen_end(page):
     return 'F2 and F3 in full screen: the list and both buttons shown, focus and Tab on them'
 
 
+# The log's lines once every event has its outcome, and the first line.
+LOG = "typeahead.log().trim().split('\\n').map((line) => JSON.parse(line))"
+
+
+def check_log(page):
+    """Real X keys into the page's log: each event with the browser's code,
+    key, location and repeat, the make and break codes and the outcome the
+    slot table shows; the log beside the screen in a 1280x720 window and
+    below it in a narrower one, the page scrolling in neither; Save writes
+    the same JSON lines, the first naming the browser."""
+    problems = []
+    page.window_size(1280, 720)
+    page.open()
+    beside = page.js(RECT.format("'log'"))
+    screen = page.js(RECT.format("'screen'"))
+    if not (beside[0] >= screen[2] and beside[1] == screen[1]):
+        problems.append(f'at 1280x720 the log at {beside}, not beside the screen at {screen}')
+    b = page.b
+    b.keys('a', 'Up', 'shift')
+    b.xdotool('keydown', 'alt')
+    b.keys('KP_Right', 'KP_Begin')  # pad 6 and pad 5, Num Lock off
+    b.xdotool('keyup', 'alt')
+    page.survey.settle()
+    page.until('an outcome for every event', f'{LOG}.length === typeahead.sentSince(0)'
+               '.filter((w) => (w >> 12) === 1 || (w >> 12) === 2).length + 1')
+    lines = page.js(LOG)
+    first, events = lines[0], lines[1:]
+    if not first.get('browser', '').lower().startswith(('chrom', 'firefox')):
+        problems.append(f'the first line is {first}')
+    seen = [(e['bytes'], e['event'], ' '.join(e['codes']), e['outcome']) for e in events]
+    wanted = [('KeyA', 'press', '1E', 'stored 61 1E at 1054'),
+              ('KeyA', 'release', '9E', 'nothing stored'),
+              ('ArrowUp', 'press', 'E0 48', 'stored E0 48 at 1056'),
+              ('ArrowUp', 'release', 'E0 C8', 'nothing stored'),
+              ('ShiftLeft', 'press', '2A', 'shift state only'),
+              ('ShiftLeft', 'release', 'AA', 'shift state only'),
+              ('AltLeft', 'press', '38', 'shift state only'),
+              ('Numpad6', 'press', '4D', 'part of Alt + pad 6'),
+              ('Numpad6', 'release', 'CD', 'nothing stored'),
+              ('Numpad5', 'press', '4C', 'part of Alt + pad 6 5'),
+              ('Numpad5', 'release', 'CC', 'nothing stored'),
+              ('AltLeft', 'release', 'B8', 'stored 41 00 at 1058')]
+    if seen != wanted:
+        problems.append('the log holds\n  ' + '\n  '.join(map(str, seen)))
+    a = events[0] if events else {}
+    if (a.get('key'), a.get('location'), a.get('repeat'), a.get('stored'), a.get('slot')) != \
+            ('a', 0, False, '61 1E', 1054):
+        problems.append(f'the first key is logged as {a}')
+    # What the slot table shows: the keys the log says were stored.
+    buffer = page.survey.buffer()
+    if buffer[4:10] != [0x61, 0x1E, 0xE0, 0x48, 0x41, 0x00]:
+        problems.append(f'the buffer holds {buffer[4:10]}')
+    b.click('log-save')
+    saved = os.path.join(b.downloads, 'typeahead-keys.jsonl')
+    logged = page.js('typeahead.log()')
+
+    def whole():
+        return os.path.exists(saved) and open(saved).read() == logged
+    headed.wait_for('the saved log', whole, why=lambda: os.listdir(b.downloads))
+    if page.js('document.activeElement.id') == 'log-save':
+        problems.append('the Save button kept the keyboard')
+    problems += layout.problems(page.js, '1280x720 with the log', True)
+    # A window too narrow beside the screen: below it, in the height left.
+    page.window_size(900, 900)
+    page.open()
+    below = page.js(RECT.format("'log'"))
+    notes = page.js(RECT.format("'below'"))
+    if not (below[1] >= notes[3] and below[3] > below[1]):
+        problems.append(f'at 900x900 the log at {below}, not below the notes at {notes}')
+    problems += layout.problems(page.js, '900x900 with the log', True)
+    assert not problems, '\n'.join(problems)
+    return f'{len(events)} events with their codes and outcomes, beside and below, saved'
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--page', required=True)
@@ -291,7 +368,8 @@ def main():
             checks = [('isolation', lambda: check_isolation(page, not args.no_isolation)),
                       ('windows', lambda: check_windows(page)),
                       ('the end in full screen', lambda: check_full_screen_end(page)),
-                      ('high density', lambda: check_high_density(args.browser, url))]
+                      ('high density', lambda: check_high_density(args.browser, url)),
+                      ('the log', lambda: check_log(page))]
             if not args.no_isolation:  # the same either way
                 checks += [('the beep', lambda: check_beep(page)),
                            ('opened from disk', lambda: check_from_disk(page, args.page))]

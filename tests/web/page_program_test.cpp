@@ -67,6 +67,39 @@ TEST(PageProgram, LockEventsSetTheLockBeforeTheKey) {
   EXPECT_EQ(queued(views[2]), "56/72 0/72");
 }
 
+// What each key event did goes to the page's log with the codes the
+// keyboard sent: stored where, nothing for a release, the shift state
+// alone, the Alt + pad entry as it gathers, the command, the refusal.
+TEST(PageProgram, EachKeyEventsOutcomeGoesToThePage) {
+  EventGroup fifteen;
+  for (int i = 0; i < kMostKeysQueued - 3; ++i) fifteen = join({fifteen, press(M::Z)});
+  const auto views = playPage({{},
+                               join({press(M::A), press(M::Up, true)}),
+                               {{keyDownWord(M::LeftShift)}, {keyUpWord(M::LeftShift)}},
+                               {{keyDownWord(M::Alt)},
+                                {keyDownWord(M::Right)},
+                                {keyUpWord(M::Right)},
+                                {keyDownWord(M::Pad5)},
+                                {keyUpWord(M::Pad5)},
+                                {keyUpWord(M::Alt)}},
+                               fifteen,
+                               join({press(M::Q), {{keyDownWord(M::F4)}}, {{keyUpWord(M::F4)}}}),
+                               {}});
+  ASSERT_EQ(views.size(), 7u);
+  EXPECT_EQ(views[1].outcomes,
+            (std::vector<std::string>{"1E: stored 61 1E at 1054", "9E: nothing stored",
+                                      "E0 48: stored E0 48 at 1056", "E0 C8: nothing stored"}));
+  EXPECT_EQ(views[2].outcomes,
+            (std::vector<std::string>{"2A: shift state only", "AA: shift state only"}));
+  EXPECT_EQ(views[3].outcomes,
+            (std::vector<std::string>{"38: shift state only", "4D: part of Alt + pad 6",
+                                      "CD: nothing stored", "4C: part of Alt + pad 6 5",
+                                      "CC: nothing stored", "B8: stored 41 00 at 1058"}));
+  EXPECT_EQ(views[5].outcomes,
+            (std::vector<std::string>{"10: refused: buffer full", "90: nothing stored",
+                                      "3E: command F4", "BE: nothing stored"}));
+}
+
 // On a German keyboard: the key right of T types z, the one right of L ö,
 // the right Alt is AltGr; a dead key's accent goes on the next key, which
 // the browser names with the two composed, or with the accent and the key's

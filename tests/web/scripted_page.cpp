@@ -1,10 +1,16 @@
 #include "scripted_page.h"
 
+#include <stdio.h>
+#include <string.h>
+
+#include <type_traits>
+
 #include "app/page_program.h"
 #include "platform/bios_data_area.h"
 #include "platform/jump_point.h"
 #include "web/key_event.h"
 #include "web/page_bridge.h"
+#include "web/web_driver.h"
 
 namespace ta::test {
 
@@ -53,6 +59,7 @@ std::vector<PageView> playPage(const std::vector<EventGroup>& groups, int startS
   p.startSlot = startSlot;
   play = &p;
   // Everything the jump leaves behind in runInPage is trivially destructible.
+  static_assert(std::is_trivially_destructible_v<web::WebDriver>);
   if (TA_SAVE_JUMP_POINT(p.done) == 0) web::runInPage();
   play = nullptr;
   return p.views;
@@ -80,6 +87,7 @@ void ta_page_wait_for_event(void) {
     return;
   }
   play->views.push_back(play->view);
+  play->view.outcomes.clear();
   play->next = 0;
   play->polls = 0;
   if (++play->group == play->groups->size()) TA_RESUME_JUMP_POINT(play->done);
@@ -96,6 +104,26 @@ void ta_page_show(const uint8_t* cells, int border, int cursorShown, int cursorR
   v.cursorColumn = cursorColumn;
   v.buffer.assign(buffer, buffer + kBufferBytes);
   ++v.screensShown;
+}
+
+void ta_page_outcome(const char* outcome, int outcomeLength, const uint8_t* codes, int codeCount,
+                     int stored, int slot) {
+  std::string text;
+  char hex[4];
+  for (int i = 0; i < codeCount; ++i) {
+    snprintf(hex, sizeof hex, i > 0 ? " %02X" : "%02X", codes[i]);
+    text += hex;
+  }
+  text += ": ";
+  text.append(outcome, static_cast<size_t>(outcomeLength));
+  // The keystroke stored last is the outcome's last.
+  if (stored >= 0) {
+    char tail[24];
+    snprintf(tail, sizeof tail, "%02X %02X at %d", stored >> 8, stored & 0xFF, slot);
+    if (text.size() < strlen(tail) || text.compare(text.size() - strlen(tail), strlen(tail), tail))
+      text += " (stored reported as " + std::string(tail) + ")";
+  }
+  play->view.outcomes.push_back(text);
 }
 
 void ta_page_beep(int count) {

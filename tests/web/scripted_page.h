@@ -36,6 +36,9 @@ struct PageView {
   bool ended = false;
   int status = 0;
   std::string keys;  // the keys an ended program left queued, code page 437
+  // What each key event of the group did, as the page's log shows it:
+  // "codes: outcome".
+  std::vector<std::string> outcomes;
 };
 
 // One view per group: the first group is there before the program starts

@@ -46,6 +46,7 @@ struct InputEvent {
     kCharacter,      // a character with no key of its own: the Alt + numeric pad entry
     kCtrlBreak,      // Ctrl-Pause
     kRefused,        // a character code page 437 does not have: the PC would beep
+    kUnknown,        // bytes that are no key of the PC's, nor an answer: nothing for the PC
     kKittyAnswer,    // the terminal speaks the kitty keyboard protocol
     kVersionAnswer,  // the terminal's name and version, in text
     kDeviceAnswer,   // primary device attributes, their list in text: the terminal has

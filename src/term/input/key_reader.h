@@ -11,6 +11,10 @@
 // time (kKey), and the kitty keyboard protocol with its event types on,
 // where every key goes down and comes up (kKeyDown, kKeyUp), Shift, Ctrl and
 // Alt alone included. Which one the terminal uses is the caller's to say.
+//
+// Each event comes with the bytes it was read from (lastBytes()), for
+// whoever shows the way in; bytes that mean nothing for the PC (a sequence
+// no key sends, a broken one) come as one kUnknown event of their own.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -34,6 +38,18 @@ class KeyReader {
   // next() gives it. Only once every byte is read.
   void expire();
 
+  // The most bytes kept of one event's; a longer run (a flood of one
+  // broken sequence) is cut, and says so.
+  static constexpr size_t kMostBytesKept = 64;
+  struct Bytes {
+    const uint8_t* data;
+    size_t length;
+    bool cut;
+  };
+  // The bytes the event last given was read from; none for the second and
+  // later events of the same bytes (ESC P > cut short is Alt-P, then >).
+  Bytes lastBytes() const;
+
   // A partial sequence waits: expire it if the terminal stays quiet.
   bool hasPartial() const { return tokenizer_.hasPartial(); }
   // ... and it can only be the start of one of the terminal's answers.
@@ -47,6 +63,25 @@ class KeyReader {
 
  private:
   void add(const SequenceTokens& tokens);
+  // The byte just fed, and what it completed: the bytes so far go with
+  // the events they made, or make an event of their own that says they
+  // meant nothing.
+  void attribute(uint8_t b);
+  void takeSpan(size_t length);
+
+  // A run of bytes: those fed since the last event's, and those of the
+  // events being given.
+  struct Span {
+    uint8_t bytes[kMostBytesKept];
+    size_t length = 0;
+    bool cut = false;
+    void add(uint8_t b) {
+      if (length < kMostBytesKept)
+        bytes[length++] = b;
+      else
+        cut = true;
+    }
+  };
 
   SequenceTokenizer tokenizer_;
   SequenceTokens tokens_;  // of the byte last read
@@ -56,6 +91,8 @@ class KeyReader {
   // Decoded from the byte before byteAt_ and not yet taken, from eventAt_ on.
   InputEvents events_;
   int eventAt_ = 0;
+  Span pending_;  // fed, and part of no event yet
+  Span given_;    // the bytes of the events in events_
 };
 
 }  // namespace ta::term

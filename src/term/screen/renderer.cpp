@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "sim/code_page_437.h"
+#include "term/screen/escapes.h"
 #include "term/screen/utf8.h"
 
 namespace ta::term {
@@ -29,38 +30,6 @@ constexpr bool isBlank(uint16_t glyph) {
 
 int glyphBytes(uint16_t glyph) {
   return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
-}
-
-void appendNumber(std::string& out, int n) {
-  char digits[12];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (k > 0) out += digits[--k];
-}
-
-// ESC[ n final, the count left out for 1.
-void appendCounted(std::string& out, int n, char final) {
-  out += "\x1b[";
-  if (n > 1) appendNumber(out, n);
-  out += final;
-}
-
-int countedBytes(int n) {
-  return 3 + (n <= 1 ? 0 : n < 10 ? 1 : n < 100 ? 2 : 3);
-}
-
-// ESC[row;colH, each 1 left out.
-void appendPosition(std::string& out, int row, int column) {
-  out += "\x1b[";
-  if (row > 1) appendNumber(out, row);
-  if (column > 1) {
-    out += ';';
-    appendNumber(out, column);
-  }
-  out += 'H';
 }
 
 // A handful of cells sent again usually costs less than any move over them.
@@ -138,7 +107,20 @@ void ScreenRenderer::setTerminalSize(int columns, int rows) {
     layout_ = Layout::kPlain;
   else
     layout_ = Layout::kTooSmall;
+  placePanel();
   repaint_ = true;
+}
+
+void ScreenRenderer::setPanel(InputPanel* panel) {
+  panel_ = panel;
+  placePanel();
+  repaint_ = true;
+}
+
+void ScreenRenderer::placePanel() {
+  panelArea_ = panel_ != nullptr && layout_ != Layout::kTooSmall
+                   ? panelAreaFor(columns_, rows_, pictureColumns(), pictureRows())
+                   : PanelArea{};
 }
 
 // Whether the row of the picture may look different from the last frame:
@@ -186,7 +168,14 @@ const std::string& ScreenRenderer::render(const Cell* cells, uint8_t border) {
       drawTooSmall();
     }
   } else {
+    const bool repainted = repaint_;
     draw(cells, border);
+    if (panelArea_.exists() && (repainted || panel_->changed())) {
+      const size_t before = frame_.size();
+      panel_->draw(panelArea_, repainted, frame_);
+      // The panel leaves the terminal's own colours and the cursor in it.
+      if (frame_.size() != before) pen_ = Pen{};
+    }
   }
   repaint_ = false;
   if (frame_.size() == begun)

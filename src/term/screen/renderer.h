@@ -7,7 +7,9 @@
 // where that costs fewer bytes, and a frame that changes most of the
 // screen may erase all of it first. A terminal of 82x27 or more gets a
 // one-cell frame in the border colour; one smaller than 80x25 gets a
-// notice instead, saying so and what to do.
+// notice instead, saying so and what to do. Where the terminal has room
+// beside the picture or below it, the input panel goes there
+// (term/screen/input_panel.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +18,7 @@
 
 #include "platform/video_hardware.h"
 #include "term/screen/colors.h"
+#include "term/screen/input_panel.h"
 
 namespace ta::term {
 
@@ -32,6 +35,10 @@ class ScreenRenderer {
   void setTerminalSize(int columns, int rows);
   // What the terminal shows is unknown (after a suspend, say).
   void invalidate() { repaint_ = true; }
+  // The input panel to draw where there is room; none by default.
+  void setPanel(InputPanel* panel);
+  // Where it goes at this size; no rows for nowhere.
+  const PanelArea& panelArea() const { return panelArea_; }
 
   // The bytes of one frame, wrapped in synchronized output so the terminal
   // shows it all at once; empty when the terminal already shows this
@@ -80,6 +87,7 @@ class ScreenRenderer {
   // fills the terminal.
   bool rowsReachTheEdge() const { return pictureColumns() == columns_; }
   bool fillsTheTerminal() const { return rowsReachTheEdge() && pictureRows() == rows_; }
+  void placePanel();
   bool rowChanged(const Cell* cells, uint8_t border, int row) const;
 
   void draw(const Cell* cells, uint8_t border);
@@ -99,6 +107,8 @@ class ScreenRenderer {
   ColorMode mode_;
   uint16_t glyphs_[256];  // code page 437 as the terminal draws it
   Layout layout_ = Layout::kTooSmall;
+  InputPanel* panel_ = nullptr;
+  PanelArea panelArea_;
   int columns_ = 0;
   int rows_ = 0;
   bool repaint_ = true;

@@ -34,6 +34,8 @@ export class EventQueue {
     this.first = 0;
     // The numbers of the latest events sent while the worker was at work.
     this.whileBusy = [];
+    // Told of every event sent, with its number: the page's log.
+    this.onSend = null;
   }
 
   sentSince(number) {
@@ -58,6 +60,7 @@ export class EventQueue {
     Atomics.store(c, WRITTEN, written + 1);
     Atomics.notify(c, WRITTEN);
     this.log.push(word);
+    if (this.onSend) this.onSend(written, word);
     if (this.log.length > 65536) {
       this.log.shift();
       this.first++;

@@ -1,18 +1,23 @@
 // The page: starts the program's worker with the buffer they share, draws
 // each screen the worker publishes, sends it the visitor's keys, beeps for
 // the keys the full buffer refuses, shows what an ended program left
-// queued, and offers window.typeahead for tests.
+// queued, keeps the log of the way in beside or below the screen, and
+// offers window.typeahead for tests.
 import {
   WRITTEN, READ, WAITING, FRAMES, READ_AT_FRAME, BORDER, CURSOR, ENDED, BEEPS,
   SCREEN, SCREEN_BYTES, BUFFER, BUFFER_BYTES, TOTAL_BYTES,
 } from './shared_state.js';
 import { EventQueue, encode, RESTART } from './key_events.js';
 import { KeyboardInput } from './keyboard_input.js';
+import { KeyLog } from './key_log.js';
 import { ScreenCanvas, WIDTH } from './screen_canvas.js';
 import { Speaker } from './speaker.js';
 import { codePoints } from './screen_tables.js';
 
 const $ = (id) => document.getElementById(id);
+// The least room, in CSS pixels, for the log beside the screen or below it.
+const LOG_WIDTH_BESIDE = 216;
+const LOG_HEIGHT_BELOW = 96;
 
 function fail(text) {
   $('problem').textContent = text;
@@ -90,6 +95,9 @@ function start() {
   let firstFrameAt = null;
   let ended = null;
   let keyboardLocked = false;
+  // Before the keyboard's handlers, so that it knows the event they send for.
+  const log = new KeyLog({ header: $('log-header'), list: $('log-lines') }, () => keyboardLocked);
+  queue.onSend = (number, word) => log.sent(number, word);
 
   const keep = (list, entry) => {
     list.push(entry);
@@ -144,6 +152,30 @@ function start() {
     Object.assign(screen.canvas.style, { left: `${left}px`, top: `${top}px` });
     Object.assign($('ended').style, { left: `${left + 16}px`, width: `${size.width - 32}px` });
     $('screen-box').style.height = `${top + size.height}px`;
+    placeLog(full, room, left, size);
+  }
+
+  // The log in the room the window has: beside the screen where the margin
+  // right of it is wide enough, else below the notes in the height left,
+  // else not at all, so that the page never scrolls for it.
+  function placeLog(full, room, left, size) {
+    const box = $('log');
+    const right = room - (left + size.width);
+    box.classList.toggle('beside', right >= LOG_WIDTH_BESIDE);
+    if (full) {
+      box.hidden = true;
+    } else if (right >= LOG_WIDTH_BESIDE) {
+      box.hidden = false;
+      Object.assign(box.style, { left: `${left + size.width + 8}px`, top: '0px',
+                                 width: `${right - 16}px`, height: `${size.height}px` });
+    } else {
+      box.hidden = false;
+      Object.assign(box.style, { left: '', top: '', width: '', height: '0px' });
+      const used = $('screen-box').offsetHeight + $('below').offsetHeight + box.offsetHeight;
+      const height = Math.floor(window.innerHeight - used - 8);
+      box.hidden = height < LOG_HEIGHT_BELOW;
+      box.style.height = `${height}px`;
+    }
   }
 
   function watchPixelRatio() {
@@ -183,6 +215,9 @@ function start() {
     restart,
     noKeyboard: () => { $('no-keyboard').hidden = false; fit(); },
   });
+  // After the keyboard's handlers: what they sent for the event is logged.
+  window.addEventListener('keydown', () => log.eventOver(), true);
+  window.addEventListener('keyup', () => log.eventOver(), true);
 
   const params = new URLSearchParams(location.search);
   const startSlot = Math.min(16, Math.max(1, parseInt(params.get('slot') || '1', 10) || 1));
@@ -190,6 +225,7 @@ function start() {
   const worker = new Worker('worker.js', { type: 'module' });
   worker.onmessage = (message) => {
     const data = message.data;
+    if (data.outcome) log.outcome(data.outcome);
     if (data.frame !== undefined) {
       drawFrame();
       keep(busyTimes, data.busy);
@@ -219,6 +255,25 @@ function start() {
     buttons[(at + (e.shiftKey ? -1 : 1) + buttons.length) % buttons.length].focus();
   });
   $('restart').addEventListener('click', restart);
+  // The log's buttons leave the keyboard to the PC once clicked.
+  $('log-save').addEventListener('click', (e) => {
+    const text = log.jsonLines();
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'application/x-ndjson' }));
+    link.download = 'typeahead-keys.jsonl';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    e.currentTarget.blur();
+  });
+  $('log-copy').addEventListener('click', async (e) => {
+    e.currentTarget.blur();
+    try {
+      await navigator.clipboard.writeText(log.jsonLines());
+      $('log-status').textContent = 'Copied.';
+    } catch {
+      $('log-status').textContent = 'The browser refused the clipboard.';
+    }
+  });
   $('copy').addEventListener('click', async () => {
     try {
       await navigator.clipboard.writeText(ended ? ended.keys : '');
@@ -236,6 +291,7 @@ function start() {
       if (navigator.keyboard && navigator.keyboard.lock) {
         await navigator.keyboard.lock();
         keyboardLocked = document.fullscreenElement !== null;
+        log.header();
       }
     } catch (e) {
       fullScreenRefused = String(e);
@@ -247,6 +303,7 @@ function start() {
       keyboardLocked = false;
       if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     }
+    log.header();
     fit();
     // The button that took the page there is outside it now.
     if (ended && !$('ended').contains(document.activeElement)) $('restart').focus();
@@ -292,5 +349,7 @@ function start() {
       fullScreen: !!document.fullscreenElement, keyboardLocked, fullScreenRefused,
     }),
     restart,
+    // The log as the Save button writes it.
+    log: () => log.jsonLines(),
   };
 }

@@ -46,6 +46,11 @@ self.typeaheadWorker = {
     postMessage({ frame, busy: performance.now() - wokeAt });
   },
 
+  // What the event taken last did, for the page's log.
+  outcome(text, codes, stored, slot) {
+    postMessage({ outcome: { number: read - 1, text, codes, stored, slot } });
+  },
+
   beep(count) {
     Atomics.add(control, BEEPS, count);
     postMessage({ beep: true });

@@ -38,12 +38,13 @@ done <<CASES
 --hand-back-to $WORK/keys|/dev/null|file|2|err|typeahead: needs an interactive terminal
 --layout de|/dev/null|file|2|err|typeahead: needs an interactive terminal
 --layout us --help|/dev/null|file|0|out|TYPEAHEAD_LAYOUT
+--no-panel --log $WORK/log|/dev/null|file|2|err|typeahead: needs an interactive terminal
 CASES
 
 # A command line the program cannot take: standard error says what was
 # wrong, then gives the usage; status 2 and nothing on stdout, as in GNU
 # tools.
-usage='usage: typeahead [--layout de|fr|uk|es|us] [--help | --version | --shell bash|zsh]'
+usage='usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version | --shell bash|zsh]'
 # case: arguments | the first line on stderr
 while IFS='|' read -r args first; do
   # shellcheck disable=SC2086
@@ -67,6 +68,8 @@ a b|typeahead: unexpected argument 'a'
 --line-editor ed|typeahead: no line editor 'ed' (readline-emacs, readline-vi, zle)
 --layout|typeahead: option '--layout' needs an argument
 --layout gb|typeahead: no layout 'gb' (de, fr, uk, es, us)
+--log|typeahead: option '--log' needs an argument
+--no-panel x|typeahead: unexpected argument 'x'
 CASES
 
 # A layout the environment names that none is: said so, status 2; the

@@ -1,9 +1,11 @@
 // libFuzzer target for the terminal key reader: no input may crash it, hold it up,
-// or make it produce a key the keyboard interrupt could not take; and how
-// the bytes are cut into reads must not change what it decodes.
+// or make it produce a key the keyboard interrupt could not take, or lose
+// a byte of the way in; and how the bytes are cut into reads must not
+// change what it decodes.
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "../read_keys.h"
@@ -37,6 +39,7 @@ void checkEvents(const std::vector<InputEvent>& events, size_t inputSize) {
         break;
       case InputEvent::Kind::kCtrlBreak:
       case InputEvent::Kind::kRefused:
+      case InputEvent::Kind::kUnknown:
       case InputEvent::Kind::kKittyAnswer:
       case InputEvent::Kind::kVersionAnswer:
       case InputEvent::Kind::kDeviceAnswer:
@@ -58,6 +61,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expireAll(whole, wholeEvents);
   check(!whole.hasPartial());
   checkEvents(wholeEvents, size);
+
+  // Every byte goes with exactly one event, in order, where no run of
+  // them was too long to keep.
+  {
+    KeyReader counted;
+    std::string given;
+    bool cut = false;
+    const auto take = [&] {
+      InputEvent e;
+      while (counted.next(e) == KeyReader::Got::kEvent) {
+        const KeyReader::Bytes b = counted.lastBytes();
+        given.append(reinterpret_cast<const char*>(b.data), b.length);
+        cut |= b.cut;
+      }
+    };
+    for (size_t i = 0; i < size;) {
+      i += counted.push(data + i, size - i);
+      take();
+    }
+    counted.expire();
+    take();
+    check(cut ? given.size() <= size
+              : given == std::string(reinterpret_cast<const char*>(data), size));
+  }
 
   // The same bytes in reads of 1 to 7 bytes, the lengths taken from the data.
   KeyReader pieces;

@@ -641,7 +641,8 @@ TEST(KeyReader, DeviceAttributesAreKeptAsWritten) {
   std::vector<InputEvent> events;
   const std::string two = "\x1b[?62;22c\x1b[?6c\x1b[?1;2$y";
   readAll(reader, reinterpret_cast<const uint8_t*>(two.data()), two.size(), events);
-  ASSERT_EQ(describe(events), "answer answer");
+  // The mode report after them is no answer the program asked for.
+  ASSERT_EQ(describe(events), "answer answer unknown");
   EXPECT_EQ(events[0].text.view(), "62;22");
   EXPECT_EQ(events[1].text.view(), "6");
 }

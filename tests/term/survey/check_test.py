@@ -378,6 +378,43 @@ class MeasuredAgain(unittest.TestCase):
             s.run(["x"])
 
 
+class TheLog(unittest.TestCase):
+    """typeahead's --log against what the survey measured."""
+
+    def problems(self, lines, results, reporting=None):
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+            f.write("".join(survey.json.dumps(line) + "\n" for line in lines))
+        try:
+            return survey.log_problems(f.name, results, {}, reporting)
+        finally:
+            os.unlink(f.name)
+
+    HEADER = {"terminal": "XTerm(379)", "reporting": "modifyOtherKeys 2, metaSendsEscape, keypad"}
+
+    @staticmethod
+    def event(hex_bytes, outcome):
+        return {"bytes": hex_bytes, "outcome": outcome}
+
+    def test_every_press_as_whole_events_with_what_it_stored(self):
+        lines = [self.HEADER, self.event("1b 5b 41", "stored E0 48 at 1056"),
+                 self.event("61", "stored 61 1E at 1058"),
+                 self.event("1b 4f 33 76", "part of Alt + pad 6"),
+                 self.event("61", "stored 06 00 at 1060, 61 1E at 1062")]
+        results = {"Up": (((0xE0, 0x48),), ESC + b"[A"),
+                   "alt+KP_Right": (((0x06, 0x00),), ESC + b"O3v")}
+        self.assertEqual(self.problems(lines, results), [])
+
+    def test_bytes_cut_inside_an_event_or_stored_otherwise(self):
+        lines = [self.HEADER, self.event("1b 5b 41 61", "stored E0 48 at 1056"),
+                 self.event("78", "stored 78 2D at 1058")]
+        self.assertEqual(len(self.problems(lines, {"Up": (((0xE0, 0x48),), ESC + b"[A")})), 1)
+        self.assertEqual(len(self.problems(lines, {"x": (((0x78, 0x2E),), b"x")})), 1)
+
+    def test_the_first_line_names_the_terminal_and_its_reporting(self):
+        self.assertEqual(len(self.problems([self.event("61", "")], {})), 1)
+        self.assertEqual(len(self.problems([self.HEADER], {}, "kitty")), 1)
+
+
 class Files(unittest.TestCase):
     def test_results_round_trip(self):
         results = {"Up": RESULTS["Up"], "shift+Insert": RESULTS["shift+Insert"],

@@ -23,6 +23,10 @@ options:
   --results FILE     write what each press stored and sent to FILE
   --input-log FILE   keep the recorder's log of every byte the terminal
                      sent, with the time it came, in FILE
+  --check-log        run typeahead with --log, and check that the log holds,
+                     for each press, exactly the bytes the terminal sent as
+                     whole events, and that what the events stored is what
+                     the slot table showed
   --candidates FILE  write an accepted-differences entry for every current
                      difference the checker would accept
   --report-only      print the figures, but let differences pass
@@ -531,7 +535,7 @@ class Session:
     """typeahead in the terminal (through the multiplexer of a chain), the
     recorder's control socket, xdotool."""
 
-    def __init__(self, run, typeahead, work, processes, layout=None):
+    def __init__(self, run, typeahead, work, processes, layout=None, log=None):
         chain = CHAINS.get(run)
         terminal = chain.terminal if chain else run
         self.kind = TERMINALS[terminal]
@@ -550,7 +554,7 @@ class Session:
                 env["TYPEAHEAD_LAYOUT"] = layout
         control = os.path.join(work, "control")
         program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
-                   os.path.join(work, "input.log"), typeahead]
+                   os.path.join(work, "input.log"), typeahead] + (["--log", log] if log else [])
         if chain and chain.resources:
             resources = os.path.join(work, "resources")
             with open(resources, "w") as f:
@@ -806,6 +810,53 @@ def sequence_unfinished(sent):
     """Whether the program may still wait for more of a sequence: the next
     bytes to come, the marker's, would be read as part of it."""
     return bool(UNFINISHED_SEQUENCE.search(sent)) and not RXVT_SHIFT_FORM.search(sent)
+
+
+STORED = re.compile(r"([0-9A-F]{2}) ([0-9A-F]{2}) at [0-9]+")
+
+
+def log_problems(path, results, commands, reporting):
+    """What typeahead's log (--log) gets wrong: its first line names no
+    terminal, or the reporting the survey expects; a press's bytes are not
+    the bytes of whole events in it, in the order pressed; or those events,
+    up to the marker's, stored other keys than the slot table showed."""
+    with open(path) as f:
+        lines = [json.loads(line) for line in f]
+    if not lines or "terminal" not in lines[0]:
+        return ["no first line naming the terminal"]
+    problems = []
+    if (reporting == "kitty") != lines[0]["reporting"].startswith("kitty protocol"):
+        problems.append("the first line says %s" % lines[0]["reporting"])
+    events = lines[1:]
+    sent_of = [bytes.fromhex(e["bytes"]) for e in events]
+    stored_of = [[(int(c, 16), int(k, 16)) for c, k in STORED.findall(e["outcome"])]
+                 for e in events]
+    at = 0
+    for press, (slots, sent) in results.items():
+        if not sent or press in commands:
+            continue
+        start = at
+        while start < len(events):
+            end, got = start, b""
+            while end < len(events) and len(got) < len(sent):
+                got += sent_of[end]
+                end += 1
+            if got == sent:
+                break
+            start += 1
+        if start == len(events):
+            problems.append("%s: no whole events with its bytes %s" % (press, sent.hex()))
+            continue
+        at = end
+        # The press's keys, and what the marker's key stored before its own
+        # (an Alt + pad entry it ended).
+        stored = [k for i in range(start, end) for k in stored_of[i]]
+        if end < len(events) and stored_of[end]:
+            stored += stored_of[end][:-1]
+        if tuple(stored) != tuple(slots):
+            problems.append("%s: the log's events stored %s, the slot table showed %s" % (
+                press, slots_text(stored), slots_text(slots)))
+    return problems
 
 
 class Survey:
@@ -1257,8 +1308,9 @@ def run(options, reference, accepted):
     processes = Processes()
     session = None
     try:
+        log = os.path.join(work, "typeahead-log.json") if options.check_log else None
         session = Session(options.terminal, os.path.abspath(options.program), work, processes,
-                          options.layout)
+                          options.layout, log)
         # typeahead turns on kitty's key releases with its protocol.
         survey = Survey(session, reporting_in(options.terminal) == "kitty")
         results, commands = survey.run(presses)
@@ -1276,6 +1328,11 @@ def run(options, reference, accepted):
                           "shift+F3 ended typeahead and left the terminal as found: the cursor "
                           "shown, %d keys sending what they sent before" % len(MODE_KEYS)))
         left = unlike_commands + exits
+        if log:
+            problems = log_problems(log, results, commands, reporting_in(options.terminal))
+            print("%s: the log %s" % (options.terminal, "; ".join(problems) if problems else
+                  "holds every press's bytes as whole events, and what the slot table showed"))
+            left += ["the log: " + p for p in problems]
     except SurveyFault as fault:
         print("%s: survey fault: %s" % (options.terminal, fault))
         for log in ("terminal.log", "xvfb.log"):
@@ -1310,6 +1367,7 @@ def main():
     parser.add_argument("--only")
     parser.add_argument("--results")
     parser.add_argument("--input-log")
+    parser.add_argument("--check-log", action="store_true")
     parser.add_argument("--candidates")
     parser.add_argument("--report-only", action="store_true")
     parser.add_argument("--all", action="store_true")
