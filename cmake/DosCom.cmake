@@ -74,3 +74,20 @@ function(ta_add_dos_com target)
   add_custom_target(${target} ALL DEPENDS ${com} ${elf})
   set_target_properties(${target} PROPERTIES TA_DOS_COM ${com} TA_DOS_ELF ${elf} TA_DOS_MAP ${map})
 endfunction()
+
+# ta_add_pc_loader(<target> OUTPUT <LOADER.BIN>): the boot loader that runs
+# a .COM on a PC BIOS without DOS (tests/dos/qemu/loader.S), for the tests
+# on QEMU and Bochs and for the benchmarks.
+function(ta_add_pc_loader target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "" ${ARGN})
+  set(source ${PROJECT_SOURCE_DIR}/tests/dos/qemu/loader.S)
+  set(script ${PROJECT_SOURCE_DIR}/tests/dos/qemu/loader.ld)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND ${TA_DOS_CXX} -m16 -nostdlib -static -no-pie -Wl,--build-id=none
+            -Wl,--no-warn-rwx-segments -Wl,-T,${script} ${source} -o ${ARG_OUTPUT}
+    DEPENDS ${source} ${script}
+    COMMENT "Assembling LOADER.BIN"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()

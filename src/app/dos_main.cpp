@@ -3,6 +3,7 @@
 #include "control/command_dispatch.h"
 #include "dos/dos_arguments.h"
 #include "dos/dos_hooks.h"
+#include "dos/dos_idle.h"
 #include "dos/dos_keyboard.h"
 #include "dos/dos_video.h"
 #include "dos/keyboard_interrupt.h"
@@ -24,6 +25,7 @@ extern "C" [[noreturn]] void dosMain() {
   video.rememberStartState();
   functionKeys.reset();
   ta::dos::installKeyboardHooks(functionKeys);
+  ta::dos::chooseIdleWait();
   ta::dos::probeHooksInstalled();
   ta::installPlatform(ta::Platform{&dataArea, &console, &functionKeys, &hooks});
   console.start();

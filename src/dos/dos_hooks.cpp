@@ -1,5 +1,6 @@
 #include "dos/dos_hooks.h"
 
+#include "dos/dos_idle.h"
 #include "dos/dos_keyboard.h"
 #include "dos/keyboard_interrupt.h"
 #include "dos/real_mode.h"
@@ -8,20 +9,21 @@
 namespace ta::dos {
 
 void DosHooks::atStepBoundary() {
-  probeStep();
+  countStep();
 }
 
 // Every read is recorded, the one after a Ctrl-Break too, as the idle rule
 // wants.
 KeyText DosHooks::readKey() {
+  waitBeforeKeyRead();
   const KeyText key = takeKeystroke();
-  probeKeyRead(key.empty());
+  recordKeyRead(key.empty());
   return key;
 }
 
 bool DosHooks::takeCtrlBreakNotice() {
   if (!ta::dos::takeCtrlBreakNotice()) return false;
-  probeCtrlBreakNotice();
+  noteRingEmptied();
   return true;
 }
 

@@ -1,15 +1,15 @@
 #include "dos/dos_keyboard.h"
 
+#include "dos/dos_idle.h"
 #include "dos/keyboard_interrupt.h"
 #include "dos/real_mode.h"
-#include "dos/test_probe.h"
 
 namespace ta::dos {
 
+// The tail is what the program reads over and over while it waits.
 uint8_t DosKeyboardDataArea::readByte(uint16_t address) {
-  const uint8_t value = farReadByte(kBiosDataSegment, dataAreaOffset(address));
-  if (address == kTailAddress) probeTailRead(value);
-  return value;
+  if (address == kTailAddress) return readTailAfterWaiting();
+  return farReadByte(kBiosDataSegment, dataAreaOffset(address));
 }
 
 void DosKeyboardDataArea::writeByte(uint16_t address, uint8_t value) {

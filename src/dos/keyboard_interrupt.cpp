@@ -93,6 +93,16 @@ bool takeCtrlBreakNotice() {
   return seen;
 }
 
+bool ctrlBreakWaiting() {
+  return taCtrlBreakPending != 0;
+}
+bool ctrlBreakNoticeWaiting() {
+  return taCtrlBreakNotice != 0;
+}
+bool commandWaiting() {
+  return keyEvents->anyDeliverable();
+}
+
 }  // namespace ta::dos
 
 // Runs with interrupts off on the private stack, for the INT 9 hook and for

@@ -20,5 +20,11 @@ void restoreKeyboardHooks();
 // turns interrupts off around the second.
 bool takeCtrlBreak();
 bool takeCtrlBreakNotice();
+// What the interrupts have left for the program as it stands, cleared by
+// nothing: the look before a wait, with interrupts off. The two flags
+// above, and a command key's press ready to be delivered.
+bool ctrlBreakWaiting();
+bool ctrlBreakNoticeWaiting();
+bool commandWaiting();
 
 }  // namespace ta::dos

@@ -17,20 +17,35 @@ struct FarPointer {
   uint16_t segment;
 };
 
-inline uint8_t farReadByte(uint16_t segment, uint16_t offset) {
+// With a constant segment and offset (the BIOS data area's fields) the
+// segment is pushed and the offset addressed directly: no register, and no
+// address-size prefix, which the general form pays on every access.
+[[gnu::always_inline]] inline uint8_t farReadByte(uint16_t segment, uint16_t offset) {
   uint8_t value;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
-               : "=q"(value)
-               : "r"(segment), "r"(static_cast<uint32_t>(offset))
-               : "memory");
+  if (__builtin_constant_p(segment) && __builtin_constant_p(offset))
+    asm volatile("pushw %1\n\tpopw %%fs\n\tmovb %%fs:%c2, %0"
+                 : "=q"(value)
+                 : "i"(segment), "i"(offset)
+                 : "memory");
+  else
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
   return value;
 }
 
-inline void farWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
-               :
-               : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
-               : "memory");
+[[gnu::always_inline]] inline void farWriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  if (__builtin_constant_p(segment) && __builtin_constant_p(offset))
+    asm volatile("pushw %0\n\tpopw %%fs\n\tmovb %2, %%fs:%c1"
+                 :
+                 : "i"(segment), "i"(offset), "q"(value)
+                 : "memory");
+  else
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
+                 :
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+                 : "memory");
 }
 
 inline uint16_t farReadWord(uint16_t segment, uint16_t offset) {
@@ -64,6 +79,31 @@ inline void disableInterrupts() {
 }
 inline void enableInterrupts() {
   asm volatile("sti" ::: "memory");
+}
+// Interrupts on, then asleep until the next one: STI takes effect only after
+// the instruction behind it, so one that is already pending ends the HLT
+// rather than coming in before it.
+inline void enableInterruptsAndHalt() {
+  asm volatile("sti\n\thlt" ::: "memory");
+}
+
+// The PE bit of the machine status word: set for a real-mode program only
+// in a virtual 8086 machine. SMSW is allowed at any privilege level.
+inline bool inVirtual8086Mode() {
+  uint16_t msw;
+  asm volatile("smsw %w0" : "=r"(msw));
+  return (msw & 1) != 0;
+}
+
+// INT 2Fh AX=1680h: a multitasker gives the rest of the program's time slice
+// to others and answers AL = 0; without one AL stays as it was.
+inline bool releaseTimeSlice() {
+  bool released;
+  asm volatile("pushal\n\tmovw $0x1680, %%ax\n\tint $0x2f\n\ttestb %%al, %%al\n\tpopal"
+               : "=@ccz"(released)
+               :
+               : "memory");
+  return released;
 }
 
 struct Registers {

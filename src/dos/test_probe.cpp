@@ -3,7 +3,6 @@
 #if defined(TA_DOS_TEST_BUILD)
 #include "dos/dos_file.h"
 #include "dos/real_mode.h"
-#include "platform/idle_rule.h"
 #include "platform/keyboard_data_area.h"
 #include "platform/video_hardware.h"
 
@@ -14,8 +13,6 @@ namespace {
 constexpr uint16_t kScreenBytes = kScreenCells * 2;
 constexpr uint16_t kBufferBytes = kBufferAreaBytes;
 
-uint32_t steps = 0;
-IdleRule idleRule;
 bool screenWritten = false;
 uint16_t dumpNumber = 0;
 uint8_t scratch[kScreenBytes];
@@ -56,10 +53,6 @@ void dumpScreen() {
   screenWritten = false;
 }
 
-void becameIdle() {
-  if (screenWritten) dumpScreen();
-}
-
 }  // namespace
 
 void probeStart() {
@@ -77,24 +70,12 @@ void probeHooksInstalled() {
   writeWholeFile("RUNNING.VEC", scratch, 4 * sizeof kVectors);
 }
 
-void probeStep() {
-  ++steps;
-}
-
-// The real keyboard does not wait for the probe, so the read has happened
-// already; judging it now gives the same verdict.
-void probeTailRead(uint8_t tail) {
-  if (idleRule.wouldIdleAtTailRead(steps, tail)) becameIdle();
-  idleRule.recordTailRead(steps, tail);
-}
-
-void probeKeyRead(bool empty) {
-  if (idleRule.wouldIdleAtKeyRead(steps, empty)) becameIdle();
-  idleRule.recordKeyRead(steps, empty);
-}
-
-void probeCtrlBreakNotice() {
-  idleRule.ringEmptied();
+bool probeIdle() {
+  if (!screenWritten) return false;
+  enableInterrupts();
+  dumpScreen();
+  disableInterrupts();
+  return true;
 }
 
 void probeScreenWrite() {

@@ -6,7 +6,8 @@
 // probe is then an empty inline function.
 //
 // Idle is judged by the rule the simulated PC follows (platform/idle_rule.h),
-// so both record the same screens.
+// where the program would wait for the next interrupt (dos/dos_idle.h), so
+// both record the same screens.
 #pragma once
 #include <stdint.h>
 
@@ -15,19 +16,18 @@ namespace ta::dos {
 #if defined(TA_DOS_TEST_BUILD)
 void probeStart();
 void probeHooksInstalled();
-void probeStep();
-void probeTailRead(uint8_t tail);
-void probeKeyRead(bool empty);
-void probeCtrlBreakNotice();
+// The program is about to wait for an interrupt: the screen, if it changed.
+// True when it was written, with interrupts on meanwhile, so that the
+// program must look again before it waits.
+bool probeIdle();
 void probeScreenWrite();
 void probeEnd();
 #else
 inline void probeStart() {}
 inline void probeHooksInstalled() {}
-inline void probeStep() {}
-inline void probeTailRead(uint8_t) {}
-inline void probeKeyRead(bool) {}
-inline void probeCtrlBreakNotice() {}
+inline bool probeIdle() {
+  return false;
+}
 inline void probeScreenWrite() {}
 inline void probeEnd() {}
 #endif

@@ -27,16 +27,23 @@ bool FunctionKeyEvents::press(int key) {
   return true;
 }
 
-Command FunctionKeyEvents::takeDeliverable() {
-  for (int i = 0; i < orderLength_; ++i) {
-    const int key = order_[i];
-    Key& k = keys_[key - 1];
-    if (!k.armed || k.held || k.command == nullptr) continue;
-    forget(key);
-    k.held = true;
-    return k.command;
+int FunctionKeyEvents::deliverableAt() const {
+  int i = 0;
+  while (i < orderLength_) {
+    const Key& k = keys_[order_[i] - 1];
+    if (k.armed && !k.held && k.command != nullptr) break;
+    ++i;
   }
-  return nullptr;
+  return i;
+}
+
+Command FunctionKeyEvents::takeDeliverable() {
+  const int at = deliverableAt();
+  if (at == orderLength_) return nullptr;
+  const int key = order_[at];
+  forget(key);
+  keys_[key - 1].held = true;
+  return keys_[key - 1].command;
 }
 
 void FunctionKeyEvents::forget(int key) {

@@ -39,6 +39,8 @@ class FunctionKeyEvents {
   // The command of the oldest press whose key is armed, bound and not held,
   // or nullptr. Taking it holds its key.
   Command takeDeliverable();
+  // Whether takeDeliverable would give a command now.
+  bool anyDeliverable() const { return deliverableAt() < orderLength_; }
   // Cheap test for the common case of no press at all. Volatile, since the
   // keyboard interrupt may change it behind the compiler's back.
   bool anyPending() const { return *static_cast<const volatile uint8_t*>(&orderLength_) != 0; }
@@ -54,6 +56,8 @@ class FunctionKeyEvents {
     bool pending = false;  // a remembered press, several counting as one
     Command command = nullptr;
   };
+  // The place in order_ of the oldest deliverable press, or orderLength_.
+  int deliverableAt() const;
   void forget(int key);
 
   Key keys_[kFunctionKeyCount];

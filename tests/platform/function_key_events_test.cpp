@@ -20,8 +20,12 @@ void command4() {
 }
 constexpr Command kCommands[5] = {nullptr, command1, command2, command3, command4};
 
+// Every delivery also holds anyDeliverable to its word: true exactly when
+// a command comes, held and unbound presses pending or not.
 int deliver(FunctionKeyEvents& events) {
+  const bool announced = events.anyDeliverable();
   const Command c = events.takeDeliverable();
+  EXPECT_EQ(announced, c != nullptr);
   if (c == nullptr) return 0;
   lastRun = 0;
   c();

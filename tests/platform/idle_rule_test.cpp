@@ -1,5 +1,5 @@
-// When the program counts as idle: the rule the simulated PC and the DOS
-// test build both follow.
+// When the program counts as idle: the rule the simulated PC, TYPEAHD.COM
+// and its test build all follow.
 #include "platform/idle_rule.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,12 @@ namespace {
 // idle, '.' elsewhere. A '!' before a tail read: a Ctrl-Break emptied the
 // ring while that read found the program idle (the simulated PC presses
 // keys just there).
-std::string verdicts(const std::string& reads) {
+// The steps are counted from firstStep.
+std::string verdicts(const std::string& reads, uint32_t firstStep = 1) {
   IdleRule rule;
   std::istringstream words(reads);
   std::string word, out;
-  for (uint64_t step = 1; words >> word; ++step) {
+  for (uint32_t step = firstStep; words >> word; ++step) {
     bool idle = false;
     if (word[0] == '!') {
       word = word.substr(1);
@@ -77,6 +78,8 @@ TEST(IdleRule, VerdictOfEveryRead) {
        "t32 t32 t32 !t32 t32 t32 t32", "..II..I"},
   };
   for (const Case& c : cases) EXPECT_EQ(verdicts(c.reads), c.expected) << c.what;
+  EXPECT_EQ(verdicts("t30 t30 t30 t30 - t30", 0xFFFFFFFE), "..II..")
+      << "steps consecutive across the wrap of the count, and a gap there";
 }
 
 }  // namespace

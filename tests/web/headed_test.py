@@ -106,9 +106,13 @@ class Page:
 
     def leave_full_screen(self):
         self.js('document.exitFullscreen()')
-        # The window back at its size: the way out of full screen is over.
+        # The window back at its size and the page's controls below the
+        # screen live again (its fullscreenchange handler, which can come
+        # after the size on a loaded machine): the way out of full screen is
+        # over.
         self.until('the end of full screen', f'!document.fullscreenElement && '
-                   f'innerWidth === {self.windowed[0]} && innerHeight === {self.windowed[1]}')
+                   f'innerWidth === {self.windowed[0]} && innerHeight === {self.windowed[1]} && '
+                   "!document.getElementById('below').inert")
 
     def ended(self):
         self.until('the end', 'typeahead.settled() && !!typeahead.ended()')

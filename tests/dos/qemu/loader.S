@@ -12,7 +12,10 @@
 // RING is 40:1A-40:3D (head, tail, the slots), VECTORS the far pointers of
 // INT 9, 15h, 1Bh and 23h, CURSOR the column and row of page 0 (40:50),
 // MODE the video mode (40:49), SCREEN a checksum of the 4000 bytes at
-// B800:0000. After EXIT the processor halts.
+// B800:0000. After EXIT the processor waits in HLT for good, with
+// interrupts on so that the machine's clock goes on (Bochs's debugger stops
+// only on a time breakpoint, which a processor halted with interrupts off
+// never reaches).
 //
 // With bit 0 of the options byte at 7C00h + 1F0h set, the loader's own
 // INT 15h answers AH=C0h as a BIOS without the configuration table does, so
@@ -35,6 +38,7 @@ _start:
         sti
         cld
         movb    %dl, bootDrive
+        call    setUpCom1
         // The rest of the loader, then the PSP and the program.
         movw    $loaderRead, %si
         call    readSectors
@@ -54,7 +58,23 @@ diskError:
         call    putString
         jmp     halt
 
-// COM1 without setting it up: the tests' serial port takes any speed.
+// COM1 as 8N1 at 115200 baud: the speed is anything to an emulated port,
+// but the frame is not, and Bochs's starts at 5 data bits.
+setUpCom1:
+        movw    $com1 + 3, %dx          // line control: the divisor latch
+        movb    $0x80, %al
+        outb    %al, %dx
+        movw    $com1, %dx              // divisor 1
+        movb    $1, %al
+        outb    %al, %dx
+        incw    %dx
+        movb    $0, %al
+        outb    %al, %dx
+        movw    $com1 + 3, %dx          // 8 data bits, no parity, 1 stop bit
+        movb    $0x03, %al
+        outb    %al, %dx
+        ret
+
 putChar:
         pushw   %dx
         pushw   %ax
@@ -132,7 +152,7 @@ main:
         ljmpw   $programSegment, $0x100
 
 halt:
-        cli
+        sti
         hlt
         jmp     halt
 

@@ -1,6 +1,6 @@
 // The simulated PC's side of the QEMU tests.
 //
-//   qemu_pc_model run <ring>
+//   qemu_pc_model run <ring> [bochs]
 //     Starts the program on the simulated PC with the 36 bytes 40:1A-40:3D
 //     given in hex (what the loader found in QEMU), and reads presses from
 //     standard input, one a line: the make and break codes the keyboard
@@ -11,9 +11,10 @@
 //       STATE <n> <screen> <ring>          (n = 0 before the first press)
 //       END <status> <row> <column> <screen> <ring>  (when it has ended)
 //     with the 4000 bytes of B800:0000 and the 36 ring bytes in hex, and
-//     the cursor from 1.
-//   qemu_pc_model diff <expected dump> <actual dump>
-//   qemu_pc_model golden <golden file> <actual dump>
+//     the cursor from 1. With bochs, the keyboard interrupt stores keys as
+//     Bochs's BIOS does where it differs (below).
+//   qemu_pc_model diff <expected dump> <actual dump> [<name of the PC>]
+//   qemu_pc_model golden <golden file> <actual dump> [<name of the PC>]
 //     Compares two screens cell for cell; on a difference prints where.
 #include <cstdio>
 #include <iostream>
@@ -73,10 +74,37 @@ std::string stateOf(const ta::sim::SimulatedPc& pc) {
   return hex(screen.data(), screen.size()) + " " + hex(ring, kRingBytes);
 }
 
+// Where Bochs's BIOS stores otherwise than the simulated PC's (SeaBIOS and
+// DOSBox store alike): the pad's Enter and / as the main keys' 0D 1C and
+// 2F 35, and for Ctrl-Break it empties the ring where the head stands
+// rather than at its first slot before it stores 0, 0.
+void pressAsBochs(ta::sim::SimulatedPc& pc, const Press& press) {
+  const uint8_t head = pc.peek(ta::kHeadAddress);
+  const uint8_t first[2] = {pc.peek(ta::kFirstSlotAddress), pc.peek(ta::kFirstSlotAddress + 1)};
+  bool ctrlBreak = false;
+  for (Code c : press) {
+    if (c.grey && (c.make == ta::MakeCode::Enter || c.make == ta::MakeCode::Slash)) c.grey = false;
+    ctrlBreak = ctrlBreak || (c.down && c.grey && c.make == ta::MakeCode::ScrollLock);
+    if (c.down)
+      pc.keyDown(c.make, c.grey);
+    else
+      pc.keyUp(c.make, c.grey);
+  }
+  if (!ctrlBreak) return;
+  // The simulated BIOS stored the 0, 0 in the first slot: put it at the head.
+  pc.poke(ta::kFirstSlotAddress, first[0]);
+  pc.poke(ta::kFirstSlotAddress + 1, first[1]);
+  pc.poke(ta::kBiosDataStart + head, 0);
+  pc.poke(ta::kBiosDataStart + head + 1, 0);
+  pc.poke(ta::kHeadAddress, head);
+  pc.poke(ta::kTailAddress, ta::nextRingOffset(head));
+}
+
 // The presses come one at a time, each once the program waits for keys, as
 // the test sends the next one only once QEMU shows the state before it.
 class PressDriver final : public ta::sim::SimDriver {
  public:
+  explicit PressDriver(bool bochs) : bochs_(bochs) {}
   void atStep(ta::sim::SimulatedPc&, uint64_t) override {}
   bool atIdle(ta::sim::SimulatedPc& pc, uint32_t) override {
     std::printf("STATE %d %s\n", state_++, stateOf(pc).c_str());
@@ -88,6 +116,10 @@ class PressDriver final : public ta::sim::SimDriver {
       std::fprintf(stderr, "not a press: %s\n", line.c_str());
       return false;
     }
+    if (bochs_) {
+      pressAsBochs(pc, press);
+      return true;
+    }
     for (const Code& c : press) {
       if (c.down)
         pc.keyDown(c.make, c.grey);
@@ -98,10 +130,11 @@ class PressDriver final : public ta::sim::SimDriver {
   }
 
  private:
+  bool bochs_;
   int state_ = 0;
 };
 
-int run(const std::string& ringHex) {
+int run(const std::string& ringHex, bool bochs) {
   if (ringHex.size() != 2 * kRingBytes) {
     std::fprintf(stderr, "the ring is %d bytes in hex\n", kRingBytes);
     return 2;
@@ -110,7 +143,7 @@ int run(const std::string& ringHex) {
   for (int i = 0; i < kRingBytes; ++i)
     pc.poke(static_cast<uint16_t>(ta::kHeadAddress + i),
             static_cast<uint8_t>(std::stoul(ringHex.substr(2 * i, 2), nullptr, 16)));
-  PressDriver driver;
+  PressDriver driver(bochs);
   const ta::sim::RunResult result = pc.run(&ta::runProgram, driver);
   if (result.end == ta::sim::RunEnd::kProgramEnded)
     std::printf("END %d %d %d %s\n", result.exitStatus, pc.cursorRow(), pc.cursorColumn(),
@@ -119,13 +152,14 @@ int run(const std::string& ringHex) {
 }
 
 int compare(const std::optional<Screen>& expected, const std::string& expectedName,
-            const std::string& actualPath) {
+            const std::string& actualPath, const std::string& actualName) {
   const auto actual = ta::test::readScreenDump(actualPath);
   if (!expected || !actual) {
     std::printf("cannot read %s\n", expected ? actualPath.c_str() : expectedName.c_str());
     return 2;
   }
-  const std::string diff = ta::test::describeDifferences(*expected, *actual, expectedName, "QEMU");
+  const std::string diff =
+      ta::test::describeDifferences(*expected, *actual, expectedName, actualName);
   std::printf("%s", diff.c_str());
   return diff.empty() ? 0 : 1;
 }
@@ -134,13 +168,16 @@ int compare(const std::optional<Screen>& expected, const std::string& expectedNa
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (argc == 3 && mode == "run") return run(argv[2]);
-  if (argc == 4 && mode == "diff")
-    return compare(ta::test::readScreenDump(argv[2]), "simulated", argv[3]);
-  if (argc == 4 && mode == "golden")
-    return compare(ta::test::readGoldenScreen(argv[2]), "golden", argv[3]);
+  const bool bochs = argc == 4 && std::string(argv[3]) == "bochs";
+  if (mode == "run" && (argc == 3 || bochs)) return run(argv[2], bochs);
+  const std::string pcName = argc == 5 ? argv[4] : "QEMU";
+  if ((argc == 4 || argc == 5) && mode == "diff")
+    return compare(ta::test::readScreenDump(argv[2]), "simulated", argv[3], pcName);
+  if ((argc == 4 || argc == 5) && mode == "golden")
+    return compare(ta::test::readGoldenScreen(argv[2]), "golden", argv[3], pcName);
   std::fprintf(stderr,
-               "usage: %s run <ring> | diff <expected> <actual> | golden <golden> <actual>\n",
+               "usage: %s run <ring> [bochs] | diff <expected> <actual> [<pc>]"
+               " | golden <golden> <actual> [<pc>]\n",
                argv[0]);
   return 2;
 }

@@ -263,6 +263,10 @@ class Machine:
         self.process.wait()
         self.log.close()
 
+    def close(self):
+        self.qmp.close()
+        self.stop()
+
     def lines(self):
         try:
             with open(self.com1, "rb") as f:
@@ -344,6 +348,9 @@ def vector(vectors, number):
 
 
 class ScenarioRun:
+    """One scenario on one PC: args.machine is the class that runs it
+    (Machine here, the Bochs tests' own there), with one of its timings."""
+
     def __init__(self, args, scenario, timing, work):
         self.args = args
         self.scenario = scenario
@@ -355,7 +362,7 @@ class ScenarioRun:
         self.notes.append(text)
 
     def go(self):
-        machine = Machine(self.run, self.args, self.scenario, self.timing)
+        machine = self.args.machine(self.run, self.args, self.scenario, self.timing)
         try:
             start = parse_report(machine.wait_line("START"))
             if self.scenario.presses:
@@ -363,8 +370,7 @@ class ScenarioRun:
             else:
                 self.at_once(machine, start)
         finally:
-            machine.qmp.close()
-            machine.stop()
+            machine.close()
 
     def screen_differences(self, kind, expected, actual_screen):
         actual = os.path.join(self.run, "actual.scr")
@@ -376,8 +382,8 @@ class ScenarioRun:
                 f.write(expected)
         else:
             path = expected
-        result = subprocess.run([self.args.model, kind, path, actual], capture_output=True,
-                                text=True)
+        result = subprocess.run([self.args.model, kind, path, actual, self.args.pc],
+                                capture_output=True, text=True)
         return result.stdout.strip()
 
     def wait_state(self, machine, n, screen, ring):
@@ -389,9 +395,9 @@ class ScenarioRun:
             if actual_ring == ring and actual_screen == screen:
                 return actual_screen
             if time.monotonic() > deadline:
-                self.note(f"QEMU never came to state {n}:")
+                self.note(f"{self.args.pc} never came to state {n}:")
                 if actual_ring != ring:
-                    self.note(f"  ring: simulated {ring}, QEMU {actual_ring}")
+                    self.note(f"  ring: simulated {ring}, {self.args.pc} {actual_ring}")
                 if actual_screen != screen:
                     self.note(self.screen_differences("diff", screen, actual_screen))
                 raise Failure(f"stopped at state {n}")
@@ -421,7 +427,8 @@ class ScenarioRun:
             self.note(f"INT {other:02X}h was taken over too")
 
     def interactive(self, machine, start):
-        model = subprocess.Popen([self.args.model, "run", start["RING"]], stdin=subprocess.PIPE,
+        model = subprocess.Popen([self.args.model, "run", start["RING"]] + self.args.model_bios,
+                                 stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
         try:
             presses = self.scenario.presses.split()
@@ -457,7 +464,7 @@ class ScenarioRun:
         if exit_report["status"] != status:
             self.note(f"exit status {exit_report['status']}, simulated {status}")
         if exit_report["RING"] != ring:
-            self.note(f"ring at the end: simulated {ring}, QEMU {exit_report['RING']}")
+            self.note(f"ring at the end: simulated {ring}, {self.args.pc} {exit_report['RING']}")
         if self.scenario.queued is not None and queued_keys(exit_report["RING"]) != self.scenario.queued:
             self.note(f"left in the buffer: {queued_keys(exit_report['RING'])}, "
                       f"not {self.scenario.queued}")
@@ -513,7 +520,7 @@ def survey(args):
     by_make = {code: key for key, code in SCAN_CODES.items() if code < 0x100}
     by_make.update(SURVEY_OTHER)
     work = tempfile.mkdtemp(prefix="typeahd-qemu-survey.", dir=os.environ.get("TMPDIR"))
-    machine = Machine(work, args, Scenario("survey"), "default")
+    machine = args.machine(work, args, Scenario("survey"), "default")
     same = total = 0
     try:
         # The program holds the keys (INT 15h or 9) before it reads the buffer.
@@ -539,13 +546,13 @@ def survey(args):
                 if stored == dosbox:
                     same += 1
                 else:
-                    print(f"{fields[0]} {modifier}: DOSBox {dosbox or '-'}, SeaBIOS {stored or '-'}")
+                    print(f"{fields[0]} {modifier}: DOSBox {dosbox or '-'}, "
+                          f"{args.pc} {stored or '-'}")
                 if total % 7 == 0:
                     machine.press("f1")
                     wait_until(lambda: ring_now(machine)[0] == ring_now(machine)[1], "F1")
     finally:
-        machine.qmp.close()
-        machine.stop()
+        machine.close()
         shutil.rmtree(work)
     print(f"{same} of {total} presses store what DOSBox stores")
     return 0
@@ -591,39 +598,26 @@ def project_version():
     return None
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def program_arguments(parser):
+    """What every PC's runner is given: the loader, the program, the model
+    and what the screens are held against."""
     parser.add_argument("--loader", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--model")
     parser.add_argument("--golden", default=os.path.join(SOURCE_DIR, "tests", "golden"))
     parser.add_argument("--version", default=project_version())
-    parser.add_argument("--survey")
-    parser.add_argument("--qemu", default="qemu-system-i386")
-    parser.add_argument("--timing", choices=sorted(TIMINGS), action="append")
     parser.add_argument("scenarios", nargs="*")
-    args = parser.parse_args()
-    if shutil.which(args.qemu) is None:
-        print(f"missing {args.qemu} (scripts/install-test-deps)")
-        return 1
-    if args.survey:
-        try:
-            return survey(args)
-        except Failure as failure:
-            print(f"survey stopped: {failure}")
-            return 1
-    if not (args.model and args.version):
-        parser.error("--model and --version are needed for the scenarios")
 
-    runs = [(s, t) for t in args.timing or ["default", "throttled"] for s in SCENARIOS]
-    runs += [(s, "throttled_counted") for s in FALLBACK]
+
+def run_scenarios(args, runs, prefix):
+    """Each (scenario, timing) of runs, or those named on the command line,
+    on args.machine; prints a line per run and the closing count."""
     if args.scenarios:
         runs = [(s, t) for s, t in runs if s.name in args.scenarios]
         if not runs:
             print(f"no such scenario: {' '.join(args.scenarios)}")
             return 1
-
-    work = tempfile.mkdtemp(prefix="typeahd-qemu.", dir=os.environ.get("TMPDIR"))
+    work = tempfile.mkdtemp(prefix=prefix, dir=os.environ.get("TMPDIR"))
     passed = failed = 0
     for scenario, timing in runs:
         run = ScenarioRun(args, scenario, timing, work)
@@ -648,6 +642,31 @@ def main():
         shutil.rmtree(work)
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    program_arguments(parser)
+    parser.add_argument("--survey")
+    parser.add_argument("--qemu", default="qemu-system-i386")
+    parser.add_argument("--timing", choices=sorted(TIMINGS), action="append")
+    args = parser.parse_args()
+    args.machine, args.pc, args.model_bios = Machine, "QEMU", []
+    if shutil.which(args.qemu) is None:
+        print(f"missing {args.qemu} (scripts/install-test-deps)")
+        return 1
+    if args.survey:
+        try:
+            return survey(args)
+        except Failure as failure:
+            print(f"survey stopped: {failure}")
+            return 1
+    if not (args.model and args.version):
+        parser.error("--model and --version are needed for the scenarios")
+
+    runs = [(s, t) for t in args.timing or ["default", "throttled"] for s in SCENARIOS]
+    runs += [(s, "throttled_counted") for s in FALLBACK]
+    return run_scenarios(args, runs, "typeahd-qemu.")
 
 
 if __name__ == "__main__":
