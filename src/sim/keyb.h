@@ -33,7 +33,7 @@ struct KeybState {
 };
 
 struct KeybOutcome {
-  StoredKey keys[2];
+  StoredKey keys[2] = {};
   int count = 0;
   bool toBios = true;  // the key goes on to the BIOS (after the keys stored)
 };

@@ -19,7 +19,7 @@ bool heeded(const PendingSignals& pending, Heeding heeding) {
 }  // namespace
 
 Written writeAll(SessionState& state, const char* bytes, size_t length, int deadlineMs,
-                 Heeding heeding) {
+                 Heeding heeding, size_t keysOnAfter) {
   const Clock clock;
   const int64_t start = clock.nowMs();
   while (length > 0) {
@@ -27,10 +27,19 @@ Written writeAll(SessionState& state, const char* bytes, size_t length, int dead
       state.on.cutShort = 1;
       return Written::kCutShort;
     }
-    const ssize_t n = ::write(state.out, bytes, length);
+    ssize_t n;
+    {
+      // A fault's way out runs in its handler: it finds the bytes out and
+      // what they turned on noted, or neither.
+      SignalsBlocked blocked;
+      n = ::write(state.out, bytes, length);
+      if (n > 0 && keysOnAfter > 0 && keysOnAfter <= static_cast<size_t>(n)) state.on.keys = 1;
+    }
     if (n > 0) {
-      bytes += n;
-      length -= static_cast<size_t>(n);
+      const size_t sent = static_cast<size_t>(n);
+      bytes += sent;
+      length -= sent;
+      keysOnAfter = keysOnAfter > sent ? keysOnAfter - sent : 0;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

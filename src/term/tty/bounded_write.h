@@ -17,7 +17,13 @@ enum class Heeding : uint8_t { kNone, kTerminate, kTerminateOrStop };
 
 // deadlineMs < 0: no limit. A write cut short leaves a sequence half sent
 // (state.on.cutShort), which the next write cancels.
+//
+// keysOnAfter > 0: the first that many bytes turn the key reporting on. It
+// is noted as on (state.on.keys) together with the write that sends the
+// last of them, no handler running in between, so the way out turns off
+// what the terminal has from the moment it has it, however the write ends,
+// and never what it has not had.
 Written writeAll(SessionState& state, const char* bytes, size_t length, int deadlineMs,
-                 Heeding heeding);
+                 Heeding heeding, size_t keysOnAfter = 0);
 
 }  // namespace ta::term

@@ -41,8 +41,8 @@ ModeBytes enterScreenBytes(SessionState& state) {
   ModeBytes out;
   append(out, kEnterScreen, sizeof kEnterScreen - 1);
   append(out, state.keyBytes.on, state.keyBytes.onLength);
+  if (state.keyBytes.onLength > 0) out.keysOnAfter = out.length;
   state.on.screen = 1;
-  state.on.keys = state.keyBytes.onLength > 0;
   return out;
 }
 

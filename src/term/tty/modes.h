@@ -32,10 +32,14 @@ struct ModeBytes {
   static constexpr size_t kCapacity = 2 * KeyReportingBytes::kCapacity;
   char bytes[kCapacity];
   size_t length = 0;
+  // The bytes up to here turn the key reporting on (0: none do), for the
+  // write that sends them to note it as on (writeAll).
+  size_t keysOnAfter = 0;
 };
 
 // The alternate screen with the cursor hidden, bracketed paste, and the key
-// reporting where it has been chosen. Notes them as on.
+// reporting where it has been chosen. Notes the screen as on; the key
+// reporting is on once its bytes are out.
 ModeBytes enterScreenBytes(SessionState& state);
 // The bytes that undo what ModesOn says is on, in order: a sequence a write
 // left half sent cancelled, the key reporting as it was (the kitty flags

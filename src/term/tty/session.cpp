@@ -74,7 +74,7 @@ Written TerminalSession::enterScreenNow() {
     SignalsBlocked blocked;
     bytes = enterScreenBytes(state_);
   }
-  return write(std::string(bytes.bytes, bytes.length));
+  return send(std::string(bytes.bytes, bytes.length), bytes.keysOnAfter);
 }
 
 void TerminalSession::leaveProgramModes() {
@@ -95,24 +95,27 @@ Written TerminalSession::turnOnKeyReporting(const KeyReportingModes& modes, cons
     keys.onLength = on.size();
     keys.offLength = off.size();
   }
-  // On only once the terminal has all of it: a write a signal cut short
-  // turned nothing on, and the way out must not turn off what the terminal
-  // never had (kitty's flags of whoever pushed before us). After a stop
-  // they go on with the screen.
-  const Written written = write(on + query);
-  if (written == Written::kAll) state_.on.keys = 1;
-  return written;
+  // On from the moment the terminal has these bytes, whatever becomes of
+  // the query behind them: the way out must turn off what the terminal has,
+  // and never what it never had (kitty's flags of whoever pushed before
+  // us). After a stop they go on with the screen.
+  return send(on + query, on.size());
 }
 
 Written TerminalSession::write(const std::string& bytes) {
+  return send(bytes, 0);
+}
+
+Written TerminalSession::send(const std::string& bytes, size_t keysOnAfter) {
   std::string out;
   const std::string* what = &bytes;
   if (state_.on.cutShort) {
     out = kCancel + bytes;
     what = &out;
+    if (keysOnAfter > 0) keysOnAfter += sizeof kCancel - 1;
     state_.on.cutShort = 0;
   }
-  return writeAll(state_, what->data(), what->size(), -1, Heeding::kTerminateOrStop);
+  return writeAll(state_, what->data(), what->size(), -1, Heeding::kTerminateOrStop, keysOnAfter);
 }
 
 bool TerminalSession::inputPending() {

@@ -153,6 +153,9 @@ class TerminalSession {
   bool setRawInputNow();
   Written enterScreenNow();
   void leaveProgramModes();
+  // write(), where the first keysOnAfter bytes turn the key reporting on
+  // (writeAll notes it).
+  Written send(const std::string& bytes, size_t keysOnAfter);
 
   const bool handleSignals_;
   SessionState state_;

@@ -25,7 +25,7 @@ struct PendingSignals {
 struct ModesOn {
   volatile sig_atomic_t rawInput = 0;  // our termios is set
   volatile sig_atomic_t screen = 0;    // the alternate screen, the hidden cursor, bracketed paste
-  volatile sig_atomic_t keys = 0;      // the key reporting asked for
+  volatile sig_atomic_t keys = 0;      // the bytes that turn the key reporting on are out
   volatile sig_atomic_t cutShort = 0;  // a write stopped in the middle of a sequence
 };
 

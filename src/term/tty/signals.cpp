@@ -75,6 +75,7 @@ sigset_t handledSignals() {
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
+  for (int s : kFatalSignals) sigaddset(&set, s);
   return set;
 }
 

@@ -30,8 +30,9 @@ void stopAsTold();
 // The default action of the signal, which ends the program.
 [[noreturn]] void endBySignal(int signo);
 
-// Holds the signals the main loop looks at off while it changes the modes,
-// so no handler finds them half changed.
+// Holds every handled signal off (those the main loop looks at, and the
+// faults sent from outside, whose handler puts the terminal back) while the
+// modes change, so no handler finds them half changed.
 class SignalsBlocked {
  public:
   SignalsBlocked();

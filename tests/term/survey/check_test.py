@@ -1,6 +1,6 @@
 """The terminal survey's own logic, without a terminal: what counts as a
-difference, which accepted entries hold, and reading the queue off the
-screen."""
+difference, which accepted entries hold, reading the queue and the input
+panel off the screen, and the recorder's frames."""
 import contextlib
 import io
 import os
@@ -12,6 +12,11 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_survey as survey  # noqa: E402
+
+try:
+    import pty_recorder  # the recorder's screen is pyte's
+except ImportError:
+    pty_recorder = None
 
 ESC = b"\x1b"
 
@@ -286,6 +291,129 @@ class ReadingTheScreen(unittest.TestCase):
         self.assertTrue(screen.shows_help())
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def golden_rows(name, columns):
+    """A golden screen of the real program (tests/golden), its rows as pyte
+    gives them: the whole width, the milliseconds (there "#") as 0."""
+    with open(os.path.join(HERE, "..", "..", "golden", name + ".txt"), encoding="utf-8") as f:
+        rows = [line.rstrip("\n")[3:-1].ljust(columns) for line in f]
+    return [row.replace("#  ", "0  ") for row in rows]
+
+
+class ReadingTheFramedScreenAndThePanel(unittest.TestCase):
+    """At 130x30 the PC's screen is framed, a row and a column in, the
+    panel beside it (tests/golden/panel_130x30.txt: after T, y, Up, F5,
+    Alt with pad 6 and pad 5 ended by x, a-i to a full buffer, j refused)."""
+
+    def test_the_slot_table_wherever_it_is(self):
+        queued = survey.Screen(golden_rows("panel_130x30", 130)).queued()
+        self.assertEqual(len(queued), 15)
+        self.assertEqual(queued[:3], ((1054, (84, 20)), (1056, (121, 21)), (1058, (224, 72))))
+        self.assertEqual(queued[-1], (1082, (105, 23)))
+
+    def test_the_panel_lines_and_what_they_say(self):
+        header, lines = survey.panel_view(golden_rows("panel_130x30", 130))
+        self.assertEqual(header, "XTerm(379) · modifyOtherKeys 2, metaSendsEscape, keypad")
+        events = [survey.panel_event(line) for line in lines]
+        self.assertEqual(events[:3], [
+            (ESC + b"O3u", ()),
+            (b"x", ((0x41, 0x00, 1062), (0x78, 0x2D, 1064))),  # on the line's second row
+            (b"a", ((0x61, 0x1E, 1066),)),
+        ])
+        self.assertEqual(events[-1], (b"j", ()))
+        self.assertEqual(len(events), 12)
+
+    def test_no_lines_where_the_panel_shows_its_help_or_is_not_there(self):
+        self.assertIsNone(survey.panel_view(golden_rows("panel_130x30_help", 130)))
+        self.assertIsNone(survey.panel_view(golden_rows("panel_80x25", 80)))
+
+    def test_lines_as_laid_out_on_a_narrow_panel(self):
+        row = lambda text: text.ljust(47)  # noqa: E731
+        cases = [
+            # The bytes too wide for the milliseconds' row.
+            ([row("    3"), row("      1b 5b 35 37 34 34 31 3b 32 3a 33 75"),
+              row("      ^[[57441;2:3u  Left Shift release  AA"), row("      shift state only")],
+             (ESC + b"[57441;2:3u", ())),
+            # The space's text is a space.
+            ([row("    0  20     Space  39 B9  stored 20 39 at 1060")],
+             (b" ", ((0x20, 0x39, 1060),))),
+            # A pause has no bytes and no text.
+            ([row("  999  -  Alt + pad entry, a second after its last digit"),
+              row("      -  stored 41 00 at 1056")], (b"", ((0x41, 0x00, 1056),))),
+            # A field cut at the panel's edge does not show the bytes whole.
+            ([row("    0"), row("      1b 5b 3f 36 34 3b 31 3b 32 3b 36 3b 39 3~"),
+              row("      ^[[?64;1;2;6;9;15;16;17;18;21;22;28c"), row("      answer  -  noted")],
+             (None, ())),
+        ]
+        for rows, event in cases:
+            with self.subTest(rows[0]):
+                self.assertEqual(survey.panel_event("\n".join(rows)), event)
+
+
+class FollowingThePanel(unittest.TestCase):
+    @staticmethod
+    def frame(*keys, help_text=None):
+        """The rows of a frame at 130x30 whose panel shows a line for each
+        letter key, or its help."""
+        rows = ["kitty(0.26.5) · kitty protocol, flags 15", survey.LEGEND]
+        rows += [help_text] if help_text else [
+            "%5d  %02x  %s  %s  %02X  nothing stored" % (len(key), ord(key), key, key.upper(),
+                                                          ord(key) - 0x50) for key in keys]
+        return [" " * 83 + r.ljust(47) for r in rows + [""] * (30 - len(rows))]
+
+    def test_each_line_once_in_order_across_the_moves_up_and_the_help(self):
+        panel = survey.Panel()
+        frames = [
+            self.frame(),
+            self.frame("a", "b"),
+            self.frame("a", "b", "c"),
+            self.frame("c", "d"),  # up, c still shown
+            self.frame("c", "d", "e"),
+            self.frame(help_text="This panel is the way in: one line per event,"),
+            self.frame("f", "g"),  # up, none of those before shown
+        ]
+        for rows in frames:
+            panel.add_frame(rows)
+        self.assertEqual(b"".join(survey.panel_event(line)[0] for line in panel.lines),
+                         b"abcdefg")
+        self.assertEqual(panel.header, "kitty(0.26.5) · kitty protocol, flags 15")
+
+
+@unittest.skipUnless(pty_recorder, "the recorder needs pyte")
+class TheRecordersFrames(unittest.TestCase):
+    def test_each_frame_begun_and_ended_once_its_end_has_come_whole(self):
+        begin, end = pty_recorder.BEGIN_FRAME, pty_recorder.END_FRAME
+        reads = [begin + b"\x1b[1;1Hone" + end + begin + b"\x1b[1;1Htwo" + end[:3],
+                 end[3:] + begin + b"\x1b[1;1Hsame" + end[:5],
+                 end[5:] + begin + b"\x1b[1;1Hsame" + end + begin + b"\x1b[1;1Hhalf",
+                 # The way out ends a frame it never began.
+                 end + b"\x1b[1;1Hgone" + end]
+        with tempfile.TemporaryDirectory() as work:
+            recorder = pty_recorder.Recorder(os.path.join(work, "control"),
+                                             os.path.join(work, "input.log"), ["true"],
+                                             hold=True, size=(10, 2), frames=True)
+            self.addCleanup(recorder.close)
+            read_end, write_end = os.pipe()
+            self.addCleanup(os.close, read_end)
+            self.addCleanup(os.close, write_end)
+            recorder.master = read_end
+            output = os.dup(1)
+            self.addCleanup(os.close, output)
+            with open(os.devnull, "w") as null:
+                os.dup2(null.fileno(), 1)  # the terminal's side
+            try:
+                for data in reads:
+                    os.write(write_end, data)
+                    recorder.from_program()
+            finally:
+                os.dup2(output, 1)
+            frames = recorder.answer("state 0")["frames"]
+        self.assertEqual([rows[0].rstrip() for rows in frames], ["one", "two", "same", "half"])
+        self.assertEqual(recorder.answer("state 0")["frames"], [])
+
+
 class EndOfAPress(unittest.TestCase):
     def test_the_marker_only_once_all_of_it_has_come(self):
         kitty_a = ESC + b"[97u"
@@ -413,6 +541,23 @@ class TheLog(unittest.TestCase):
     def test_the_first_line_names_the_terminal_and_its_reporting(self):
         self.assertEqual(len(self.problems([self.event("61", "")], {})), 1)
         self.assertEqual(len(self.problems([self.HEADER], {}, "kitty")), 1)
+
+    def test_a_press_is_the_events_before_its_marker_at_the_slots_the_table_showed(self):
+        # The guard keystroke, then the press of a, then its marker b: the
+        # guard's bytes are the press's, but no marker follows them.
+        events = [(b"a", ((0x61, 0x1E, 1054),)), (b"a", ((0x61, 0x1E, 1056),)),
+                  (b"b", ((0x62, 0x30, 1058),))]
+        results = {"a": (((0x61, 0x1E),), b"a")}
+        cases = [
+            (survey.Seen((1056,), b"b"), []),
+            (survey.Seen((1058,), b"b"), ["a: the events stored 61 1e at 1056, the slot table "
+                                          "showed 61 1e at 1058"]),
+            (survey.Seen((1056,), b"c"), ["a: no whole events with its bytes 61"]),
+        ]
+        for seen, problems in cases:
+            with self.subTest(seen):
+                self.assertEqual(survey.press_problems(events, results, {}, {"a": seen},
+                                                       "events"), problems)
 
 
 class Files(unittest.TestCase):

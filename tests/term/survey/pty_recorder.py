@@ -1,23 +1,30 @@
 """The go-between of the real-terminal key survey.
 
 A terminal emulator runs this in place of typeahead. It runs typeahead on a
-pseudo-terminal of its own, 80x25, and passes the bytes both ways untouched,
-so the terminal answers typeahead's queries and takes its modes as if they
-were talking directly. On the way it logs every byte the terminal sends,
-with the time it came, and feeds typeahead's output to pyte to know what
-the screen shows. The survey asks for both over a Unix socket.
+pseudo-terminal of its own, 80x25 unless told, and passes the bytes both
+ways untouched, so the terminal answers typeahead's queries and takes its
+modes as if they were talking directly. On the way it logs every byte the
+terminal sends, with the time it came, and feeds typeahead's output to pyte
+to know what the screen shows. The survey asks for both over a Unix socket.
 
-usage: pty_recorder.py [--hold] CONTROL_SOCKET INPUT_LOG PROGRAM [ARGUMENT...]
+usage: pty_recorder.py [--hold] [--size COLUMNSxROWS] [--frames] CONTROL_SOCKET INPUT_LOG
+                       PROGRAM [ARGUMENT...]
   --hold: the program starts only on the start command; what the terminal
   sends before is logged all the same, which shows what its keys send
   before the program has changed anything.
+  --size: the program's pseudo-terminal at that size, not 80x25.
+  --frames: every whole frame's screen is kept for the next state command.
 
 Control commands, one a line, each answered with one JSON line:
   state OFFSET  the bytes sent since OFFSET (hex), their total count, the
-                25 screen rows as the last whole frame left them, which key
+                screen's rows as the last whole frame left them, which key
                 reporting typeahead has turned on ("kitty", "xterm",
                 "mlterm", "tmux" or none), typeahead's exit status once it
-                has ended, and whether the cursor is hidden
+                has ended, whether the cursor is hidden, the size of the
+                terminal the recorder runs in ([columns, rows]), and with
+                --frames the rows of each whole frame since the last state
+                command, oldest first, but those no different from the
+                frame before
   start         starts the program held back with --hold
   write HEX     writes the bytes to the terminal, as if typeahead had
   quit          ends the recorder (and typeahead, if still running)
@@ -39,7 +46,7 @@ import tty
 
 import pyte
 
-COLUMNS, ROWS = 80, 25
+SIZE = (80, 25)
 PR_SET_PDEATHSIG = 1
 # Saving and restoring DEC private modes, which pyte does not know.
 XTSAVE_XTRESTORE = re.compile(rb"\x1b\[\?[0-9;]*[rs]")
@@ -47,6 +54,7 @@ XTSAVE_XTRESTORE = re.compile(rb"\x1b\[\?[0-9;]*[rs]")
 # half drawn.
 BEGIN_FRAME = b"\x1b[?2026h"
 END_FRAME = b"\x1b[?2026l"
+FRAME_MARKS = re.compile(re.escape(BEGIN_FRAME) + b"|" + re.escape(END_FRAME))
 # What typeahead sends to turn on each terminal's key reporting: the kitty
 # protocol's flags; modifyOtherKeys with xterm's application keypad after
 # it, or, for mlterm, with metaSendsEscape after it and no keypad; tmux's
@@ -55,9 +63,9 @@ REPORTING_ON = {"kitty": b"\x1b[>15u", "xterm": b"\x1b[>4;2m\x1b=",
                 "mlterm": b"\x1b[>4;2m\x1b[?1036s", "tmux": b"\x1b[>4;1m"}
 
 
-def start_program(argv):
+def start_program(argv, size):
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[1], size[0], 0, 0))
     pid = os.fork()
     if pid == 0:
         try:
@@ -87,14 +95,28 @@ def write_all(fd, data):
         data = data[n:]
 
 
+def terminal_size():
+    """[columns, rows] of the terminal the recorder runs in, or None."""
+    try:
+        rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))
+    except OSError:
+        return None
+    return [columns, rows]
+
+
 class Recorder:
-    def __init__(self, control_path, log_path, argv, hold=False):
-        self.screen = pyte.Screen(COLUMNS, ROWS)
+    def __init__(self, control_path, log_path, argv, hold=False, size=SIZE, frames=False):
+        self.size = size
+        self.screen = pyte.Screen(*size)
         self.stream = pyte.ByteStream(self.screen)
         self.sent = bytearray()
         self.exit_status = None
         self.in_frame = False
         self.shown = self.screen.display
+        # The frames kept for the next state command, if asked to keep them.
+        self.keep_frames = frames
+        self.frames = []
+        self.last_frame = None
         self.tail = b""  # the end of the output so far, for a marker cut in two
         self.reporting = None
         self.log = open(log_path, "w", buffering=1)
@@ -103,7 +125,7 @@ class Recorder:
         self.server.listen(4)
         self.clients = {}
         self.argv = argv
-        self.pid, self.master = start_program(argv) if not hold else (None, None)
+        self.pid, self.master = start_program(argv, size) if not hold else (None, None)
 
     def from_terminal(self, data):
         now = time.monotonic()
@@ -125,21 +147,43 @@ class Recorder:
         if not data:
             self.program_ended()
             return
-        # pyte takes XTSAVE and XTRESTORE (CSI ? Pm s, CSI ? Pm r), which
-        # typeahead sends xterm and mlterm, for margins it cannot set: they
-        # change nothing on the screen, so they are left out.
-        self.stream.feed(XTSAVE_XTRESTORE.sub(b"", data))
         seen = self.tail + data
-        begin, end = seen.rfind(BEGIN_FRAME), seen.rfind(END_FRAME)
-        if begin != end:
-            self.in_frame = begin > end
+        # The screen at the end of each frame begun, a begin or an end cut
+        # in two by the reads among them. (The way out ends a frame never
+        # begun.)
+        fed = 0
+        for mark in FRAME_MARKS.finditer(seen):
+            at = mark.end() - len(self.tail)
+            if at <= 0:
+                continue
+            if mark.group() == BEGIN_FRAME:
+                self.in_frame = True
+            elif self.in_frame:
+                self.in_frame = False
+                self.feed(data[fed:at])
+                fed = at
+                self.frame_ended()
+        rest = data[fed:]
+        self.feed(rest)
         for name, on in REPORTING_ON.items():
             if self.reporting is None and on in seen:
                 self.reporting = name
         self.tail = seen[-32:]
-        if not self.in_frame:
+        if rest and not self.in_frame:
             self.shown = self.screen.display
         write_all(1, data)
+
+    def feed(self, data):
+        # pyte takes XTSAVE and XTRESTORE (CSI ? Pm s, CSI ? Pm r), which
+        # typeahead sends xterm and mlterm, for margins it cannot set: they
+        # change nothing on the screen, so they are left out.
+        self.stream.feed(XTSAVE_XTRESTORE.sub(b"", data))
+
+    def frame_ended(self):
+        self.shown = self.screen.display
+        if self.keep_frames and self.shown != self.last_frame:
+            self.frames.append(self.shown)
+            self.last_frame = self.shown
 
     def program_ended(self):
         os.close(self.master)
@@ -154,6 +198,7 @@ class Recorder:
             return {}
         if words[0] == "state":
             offset = int(words[1]) if len(words) > 1 else 0
+            frames, self.frames = self.frames, []
             return {
                 "length": len(self.sent),
                 "input": self.sent[offset:].hex(),
@@ -161,10 +206,12 @@ class Recorder:
                 "reporting": self.reporting,
                 "exited": self.exit_status,
                 "cursor_hidden": self.screen.cursor.hidden,
+                "terminal_size": terminal_size(),
+                "frames": frames,
             }
         if words[0] == "start":
             if self.pid is None and self.exit_status is None:
-                self.pid, self.master = start_program(self.argv)
+                self.pid, self.master = start_program(self.argv, self.size)
             return {"started": True}
         if words[0] == "write":
             write_all(1, bytes.fromhex(words[1]))
@@ -214,9 +261,15 @@ class Recorder:
 
 def main():
     arguments = sys.argv[1:]
-    hold = arguments[:1] == ["--hold"]
-    if hold:
-        arguments = arguments[1:]
+    hold, size, frames = False, SIZE, False
+    while arguments and arguments[0] in ("--hold", "--size", "--frames"):
+        option = arguments.pop(0)
+        if option == "--hold":
+            hold = True
+        elif option == "--frames":
+            frames = True
+        elif arguments:
+            size = tuple(int(n) for n in arguments.pop(0).split("x"))
     if len(arguments) < 3:
         sys.stderr.write(__doc__)
         return 2
@@ -226,7 +279,7 @@ def main():
     # Raw, so every byte the terminal sends reaches typeahead as it came:
     # no signals from Ctrl-C, no CR to LF, no echo.
     tty.setraw(0)
-    recorder = Recorder(arguments[0], arguments[1], arguments[2:], hold)
+    recorder = Recorder(arguments[0], arguments[1], arguments[2:], hold, size, frames)
     try:
         recorder.run()
     except OSError:

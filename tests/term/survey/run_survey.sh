@@ -24,8 +24,12 @@
 #   build/ci/survey) receives per terminal the output, the results
 #   (TERMINAL.tsv), the bytes the terminal sent with their times
 #   (input_TERMINAL.log) and the differences that could be accepted
-#   (candidates_TERMINAL.txt). Options such as --only, --report-only and
-#   --all go to every terminal's survey (terminal_survey.py describes them).
+#   (candidates_TERMINAL.txt). Options such as --only, --report-only,
+#   --all, --check-log (typeahead's --log checked against the bytes and the
+#   slot table) and --panel (the same of the input panel's lines, at
+#   130x30) go to every terminal's survey (terminal_survey.py describes
+#   them): run_survey.sh xterm kitty --check-log --panel is the whole survey
+#   in the two with both checked, as CTest checks the subset.
 #   Exit status 0 when every surveyed terminal passed, 77 when a tool the
 #   survey needs is missing (scripts/install-test-deps installs them).
 #   --layout surveys another country's keyboard (all: each of the four)

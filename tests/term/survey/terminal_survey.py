@@ -27,6 +27,9 @@ options:
                      for each press, exactly the bytes the terminal sent as
                      whole events, and that what the events stored is what
                      the slot table showed
+  --panel            run the terminal at 130x30, where the input panel shows
+                     beside the PC's screen, and check the same of the
+                     panel's lines as every frame showed them
   --candidates FILE  write an accepted-differences entry for every current
                      difference the checker would accept
   --report-only      print the figures, but let differences pass
@@ -107,51 +110,59 @@ TRIES = 2
 BUFFER_SLOTS = 15
 ROOM_FOR_A_PRESS = 4
 
-# The slot table: rows 7-22 hold the slots at 1054-1084, the first byte in
-# columns 22-24 and the second in 26-28; rows 1 and 3 give the head and tail
-# addresses in columns 19-22.
+# The slot table: rows 7-22 of the PC's screen hold the slots at 1054-1084,
+# the first byte in columns 22-24 and the second in 26-28; rows 1 and 3 give
+# the head and tail addresses in columns 19-22. The PC's screen starts with
+# FIRST_ROW, at the terminal's top left or, framed, a row and a column in.
 FIRST_SLOT, LAST_SLOT = 1054, 1084
+FIRST_ROW = "Buffer head is at"
 HELP_TEXT = "This program displays the contents of the"
 READY_TEXT = "Ready for you to enter keystrokes"
 
 
-# Each terminal at its defaults: only the window size (80x25, as typeahead's
-# own pseudo-terminal) and no configuration file of the user's. A terminal
-# is its binaries (the first found runs), its command line around the
-# recorder's, the key reporting typeahead must turn on in it (the name
+# Each terminal at its defaults: only the window size (80x25, or the size
+# that has room for the input panel, as typeahead's own pseudo-terminal)
+# and no configuration file of the user's. A terminal is its binaries (the
+# first found runs), its command line around the recorder's at a size
+# (columns, rows), the key reporting typeahead must turn on in it (the name
 # pty_recorder.py gives it, or None for nothing), and what its environment
 # needs besides, and the presses of F1-F4 it keeps for its own shortcuts
 # (which the check of the command keys leaves out).
 Terminal = collections.namedtuple("Terminal", "binaries command reporting environment kept",
                                   defaults=[()])
 TERMINALS = {
-    "xterm": Terminal(["xterm"], lambda b, p: [b, "-geometry", "80x25", "-e"] + p, "xterm", {}),
-    "st": Terminal(["stterm", "st"], lambda b, p: [b, "-g", "80x25", "-e"] + p, None, {}),
+    "xterm": Terminal(["xterm"], lambda b, p, c, r: [b, "-geometry", "%dx%d" % (c, r), "-e"] + p,
+                      "xterm", {}),
+    "st": Terminal(["stterm", "st"], lambda b, p, c, r: [b, "-g", "%dx%d" % (c, r), "-e"] + p,
+                   None, {}),
     "kitty": Terminal(
         ["kitty"],
-        lambda b, p: [b, "--config", "NONE", "-o", "initial_window_width=80c",
-                      "-o", "initial_window_height=25c"] + p,
+        lambda b, p, c, r: [b, "--config", "NONE", "-o", "initial_window_width=%dc" % c,
+                            "-o", "initial_window_height=%dc" % r] + p,
         "kitty", {}),
     "urxvt": Terminal(["urxvt", "rxvt-unicode"],
-                      lambda b, p: [b, "-geometry", "80x25", "-e"] + p, None, {}),
+                      lambda b, p, c, r: [b, "-geometry", "%dx%d" % (c, r), "-e"] + p, None, {}),
     # VTE, the engine of GNOME Terminal and xfce4-terminal.
     "lxterminal": Terminal(["lxterminal"],
-                           lambda b, p: [b, "--geometry=80x25", "-e"] + p, None, {}),
+                           lambda b, p, c, r: [b, "--geometry=%dx%d" % (c, r), "-e"] + p, None,
+                           {}),
     # alacritty draws with OpenGL: in software under Xvfb.
     "alacritty": Terminal(
         ["alacritty"],
-        lambda b, p: [b, "--config-file", os.devnull, "-o", "window.dimensions.columns=80",
-                      "-o", "window.dimensions.lines=25", "-e"] + p,
+        lambda b, p, c, r: [b, "--config-file", os.devnull,
+                            "-o", "window.dimensions.columns=%d" % c,
+                            "-o", "window.dimensions.lines=%d" % r, "-e"] + p,
         None, {"LIBGL_ALWAYS_SOFTWARE": "1"}),
     "konsole": Terminal(
         ["konsole"],
-        lambda b, p: [b, "--separate", "-p", "TerminalColumns=80", "-p", "TerminalRows=25",
-                      "-e"] + p,
+        lambda b, p, c, r: [b, "--separate", "-p", "TerminalColumns=%d" % c,
+                            "-p", "TerminalRows=%d" % r, "-e"] + p,
         None, {}),
     # mlterm keeps Ctrl-F1 (a new window), Ctrl-F2 (a new pty), Ctrl-F3 and
     # Ctrl-F4 (the next and previous pty), Shift-F1 and Shift-F2 (a split
     # screen).
-    "mlterm": Terminal(["mlterm"], lambda b, p: [b, "-g", "80x25", "-e"] + p, "mlterm", {},
+    "mlterm": Terminal(["mlterm"], lambda b, p, c, r: [b, "-g", "%dx%d" % (c, r), "-e"] + p,
+                       "mlterm", {},
                        ("ctrl+F1", "ctrl+F2", "ctrl+F3", "ctrl+F4", "shift+F1", "shift+F2")),
 }
 
@@ -430,9 +441,11 @@ def wait_for(what, condition, limit=None):
 
 def start_xvfb(processes, work):
     read_end, write_end = os.pipe()
+    # Wide enough for a terminal of 130 columns, which some keep inside
+    # the screen.
     processes.start(
         ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
-         "-screen", "0", "1024x768x24"],
+         "-screen", "0", "1600x900x24"],
         pass_fds=[write_end], stdout=open(os.path.join(work, "xvfb.log"), "w"),
         stderr=subprocess.STDOUT)
     os.close(write_end)
@@ -455,6 +468,13 @@ def start_xvfb(processes, work):
 class Screen:
     def __init__(self, rows):
         self.rows = rows
+        # The PC's 80x25 wherever it is on the terminal.
+        self.pc = rows
+        for top, row in enumerate(rows):
+            left = row.find(FIRST_ROW)
+            if left >= 0:
+                self.pc = [r[left:left + 80] for r in rows[top:top + 25]]
+                break
 
     def text(self):
         return "\n".join(self.rows)
@@ -465,22 +485,28 @@ class Screen:
     def queue(self):
         """The queued slots from head to tail, or None if the rows are not
         the live display."""
+        queued = self.queued()
+        return None if queued is None else tuple(slot for _, slot in queued)
+
+    def queued(self):
+        """The queued slots from head to tail, each with its address, or None
+        if the rows are not the live display."""
         try:
-            head = int(self.rows[0][18:22])
-            tail = int(self.rows[2][18:22])
+            head = int(self.pc[0][18:22])
+            tail = int(self.pc[2][18:22])
             slots = {}
-            for row in self.rows[6:22]:
+            for row in self.pc[6:22]:
                 slots[int(row[0:4])] = (int(row[21:24]), int(row[25:28]))
         except (ValueError, IndexError):
             return None
-        queue = []
+        queued = []
         address = head
         while address != tail:
-            if address not in slots or len(queue) >= BUFFER_SLOTS:
+            if address not in slots or len(queued) >= BUFFER_SLOTS:
                 return None
-            queue.append(slots[address])
+            queued.append((address, slots[address]))
             address = address + 2 if address < LAST_SLOT else FIRST_SLOT
-        return tuple(queue)
+        return tuple(queued)
 
 
 class State:
@@ -491,6 +517,7 @@ class State:
         self.exited = answer["exited"]
         self.reporting = answer["reporting"]
         self.cursor_hidden = answer.get("cursor_hidden", False)
+        self.terminal_size = answer.get("terminal_size")
 
 # The primary device attributes' answer, which every terminal sends last of
 # its answers to typeahead's queries.
@@ -535,7 +562,7 @@ class Session:
     """typeahead in the terminal (through the multiplexer of a chain), the
     recorder's control socket, xdotool."""
 
-    def __init__(self, run, typeahead, work, processes, layout=None, log=None):
+    def __init__(self, run, typeahead, work, processes, layout=None, log=None, panel=False):
         chain = CHAINS.get(run)
         terminal = chain.terminal if chain else run
         self.kind = TERMINALS[terminal]
@@ -553,8 +580,13 @@ class Session:
             if reporting_in(run) != "kitty":
                 env["TYPEAHEAD_LAYOUT"] = layout
         control = os.path.join(work, "control")
-        program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold", control,
-                   os.path.join(work, "input.log"), typeahead] + (["--log", log] if log else [])
+        size = PANEL_SIZE if panel else (80, 25)
+        # The panel's lines as each frame showed them.
+        self.panel = Panel() if panel else None
+        program = [sys.executable, os.path.join(HERE, "pty_recorder.py"), "--hold",
+                   "--size", "%dx%d" % size] + (["--frames"] if panel else []) + [
+                   control, os.path.join(work, "input.log"), typeahead] + (
+                   ["--log", log] if log else [])
         if chain and chain.resources:
             resources = os.path.join(work, "resources")
             with open(resources, "w") as f:
@@ -563,7 +595,7 @@ class Session:
         if chain and chain.multiplexer:
             program = self.through(chain, program, env, processes)
         self.terminal = processes.start(
-            self.kind.command(binary, program), env=env, cwd=work,
+            self.kind.command(binary, program, *size), env=env, cwd=work,
             stdout=open(os.path.join(work, "terminal.log"), "w"), stderr=subprocess.STDOUT)
         self.env = env
         reporting = reporting_in(run)
@@ -588,6 +620,14 @@ class Session:
             # Num Lock sends nothing: over once the X server says so.
             self.press("Num_Lock")
             wait_for("Num Lock to go on", self.num_lock_on)
+        if panel and not (chain and chain.multiplexer):
+            # (A multiplexer's pane is smaller by its status line; typeahead
+            # has the size all the same.)
+            try:
+                wait_for("the window", lambda: self.state().terminal_size == list(size))
+            except SurveyFault:
+                raise SurveyFault("%s's window is %s, not %dx%d" % (
+                    terminal, "x".join(map(str, self.state().terminal_size or ["?"])), *size))
         # What the keys send as the terminal was found, then typeahead.
         self.keys_before = self.mode_keys()
         self.command("start")
@@ -688,7 +728,11 @@ class Session:
         return json.loads(answer)
 
     def state(self, offset=0):
-        return State(self.command("state %d" % offset))
+        answer = self.command("state %d" % offset)
+        if self.panel is not None:
+            for rows in answer["frames"]:
+                self.panel.add_frame(rows)
+        return State(answer)
 
     def mode_keys(self):
         """What each of MODE_KEYS sends now."""
@@ -812,51 +856,196 @@ def sequence_unfinished(sent):
     return bool(UNFINISHED_SEQUENCE.search(sent)) and not RXVT_SHIFT_FORM.search(sent)
 
 
-STORED = re.compile(r"([0-9A-F]{2}) ([0-9A-F]{2}) at [0-9]+")
+STORED = re.compile(r"([0-9A-F]{2}) ([0-9A-F]{2}) at ([0-9]+)")
 
 
-def log_problems(path, results, commands, reporting):
+def stored_in(outcome):
+    """The keystrokes an outcome says were stored: (code, scan, address)."""
+    return tuple((int(c, 16), int(k, 16), int(a)) for c, k, a in STORED.findall(outcome))
+
+
+def names_reporting(reporting, said):
+    """Whether the words of the log's first line or the panel's, after the
+    terminal, name the reporting the survey expects."""
+    return (reporting == "kitty") == said.startswith("kitty protocol")
+
+
+# What the survey saw of a press besides what it stored and sent: the
+# addresses the slot table showed its slots at, and the bytes of the marker
+# key after it.
+Seen = collections.namedtuple("Seen", "addresses marker")
+
+
+def whole_events(events, start, sent):
+    """The end of the events from start whose bytes are sent, or None."""
+    got, end = b"", start
+    while end < len(events) and events[end][0] is not None and len(got) < len(sent):
+        got += events[end][0]
+        end += 1
+    return end if got == sent else None
+
+
+def press_problems(events, results, commands, seen, source):
+    """What the events of the log or the panel's lines (source) get wrong,
+    each event its bytes (None where they cannot be read) and the keystrokes
+    it stored, (code, scan, address): a press's bytes are not the bytes of
+    whole events in the order pressed, followed by its marker's where known
+    (seen: press -> Seen); or those events, up to the marker's, stored other
+    keys than the slot table showed, or at other addresses."""
+    problems = []
+    at = 0
+    for press, (slots, sent) in results.items():
+        if not sent or press in commands:
+            continue
+        known = (seen or {}).get(press)
+        start, end = at, None
+        while start < len(events):
+            end = whole_events(events, start, sent)
+            if end is not None and (known is None or
+                                    whole_events(events, end, known.marker) is not None):
+                break
+            start, end = start + 1, None
+        if end is None:
+            problems.append("%s: no whole %s with its bytes %s" % (press, source, sent.hex()))
+            continue
+        at = end
+        # The press's keys, and what the marker's key stored before its own
+        # (an Alt + pad entry it ended).
+        stored = [k for i in range(start, end) for k in events[i][1]]
+        if end < len(events) and events[end][1]:
+            stored += events[end][1][:-1]
+        if tuple(k[:2] for k in stored) != tuple(slots) or \
+                known is not None and tuple(k[2] for k in stored) != known.addresses:
+            problems.append("%s: the %s stored %s, the slot table showed %s" % (
+                press, source, stored_text(stored),
+                stored_text([s + (a,) for s, a in zip(slots, known.addresses)]) if known
+                else slots_text(slots)))
+    return problems
+
+
+def stored_text(stored):
+    return ", ".join("%02x %02x at %d" % k for k in stored) if stored else "-"
+
+
+def log_problems(path, results, commands, reporting, seen=None):
     """What typeahead's log (--log) gets wrong: its first line names no
-    terminal, or the reporting the survey expects; a press's bytes are not
-    the bytes of whole events in it, in the order pressed; or those events,
-    up to the marker's, stored other keys than the slot table showed."""
+    terminal, or the reporting the survey expects; or its events do not
+    hold a press as press_problems says."""
     with open(path) as f:
         lines = [json.loads(line) for line in f]
     if not lines or "terminal" not in lines[0]:
         return ["no first line naming the terminal"]
     problems = []
-    if (reporting == "kitty") != lines[0]["reporting"].startswith("kitty protocol"):
+    if not names_reporting(reporting, lines[0]["reporting"]):
         problems.append("the first line says %s" % lines[0]["reporting"])
-    events = lines[1:]
-    sent_of = [bytes.fromhex(e["bytes"]) for e in events]
-    stored_of = [[(int(c, 16), int(k, 16)) for c, k in STORED.findall(e["outcome"])]
-                 for e in events]
-    at = 0
-    for press, (slots, sent) in results.items():
-        if not sent or press in commands:
-            continue
-        start = at
-        while start < len(events):
-            end, got = start, b""
-            while end < len(events) and len(got) < len(sent):
-                got += sent_of[end]
-                end += 1
-            if got == sent:
-                break
-            start += 1
-        if start == len(events):
-            problems.append("%s: no whole events with its bytes %s" % (press, sent.hex()))
-            continue
-        at = end
-        # The press's keys, and what the marker's key stored before its own
-        # (an Alt + pad entry it ended).
-        stored = [k for i in range(start, end) for k in stored_of[i]]
-        if end < len(events) and stored_of[end]:
-            stored += stored_of[end][:-1]
-        if tuple(stored) != tuple(slots):
-            problems.append("%s: the log's events stored %s, the slot table showed %s" % (
-                press, slots_text(stored), slots_text(slots)))
-    return problems
+    events = [(bytes.fromhex(e["bytes"]), stored_in(e["outcome"])) for e in lines[1:]]
+    return problems + press_problems(events, results, commands, seen, "events")
+
+
+# --- the input panel, read off the screen -----------------------------------
+
+
+# The terminal's size with room for the input panel beside the PC's screen.
+PANEL_SIZE = (130, 30)
+# The panel's row under its first line, which names the terminal and the
+# reporting; the lines, one event each, follow: the milliseconds in five
+# columns, then the fields two spaces apart, those that do not fit on a row
+# on the next, six columns in. A field never goes on over a row's end.
+LEGEND = "ms  bytes  as text  key  codes  outcome"
+FIRST_ROW_OF_A_LINE = re.compile(r" {0,4}\d+( |$)")
+INDENT = " " * 6
+FIELD_END = r"(?: *\n {6}|  )"
+PANEL_BYTES = re.compile(r" *\d+" + FIELD_END + r"(-|[0-9a-f]{2}(?: [0-9a-f]{2})*)(?=" +
+                         FIELD_END + ")")
+
+
+def panel_text(sent):
+    """The bytes as the panel's text shows them: controls in caret notation,
+    bytes beyond ASCII as '.'."""
+    return "".join("^" + chr(b + 0x40) if b < 0x20 else "^?" if b == 0x7F else
+                   "." if b >= 0x80 else chr(b) for b in sent)
+
+
+def panel_view(rows):
+    """The panel in a frame's rows: its first line and its lines (each the
+    text of its rows, a newline between), or None where no panel shows its
+    lines (none at this size, or its help in their place)."""
+    for at, row in enumerate(rows):
+        left = row.find(LEGEND)
+        if left >= 0 and not row[left + len(LEGEND):].strip():
+            break
+    else:
+        return None
+    header = []
+    for row in reversed(rows[:at]):
+        if not row[left:].strip():
+            break
+        header.insert(0, row[left:].strip())
+    lines, ended = [], False
+    for row in (r[left:] for r in rows[at + 1:]):
+        if not row.strip():
+            ended = True
+        elif ended:
+            return None
+        elif FIRST_ROW_OF_A_LINE.match(row):
+            lines.append(row)
+        elif row.startswith(INDENT) and lines:
+            lines[-1] += "\n" + row
+        else:
+            return None
+    return " ".join(header), lines
+
+
+def panel_event(line):
+    """A panel line's bytes (None where the line does not show them whole)
+    and what it says was stored."""
+    found = PANEL_BYTES.match(line)
+    if not found:
+        return None, ()
+    sent = b"" if found.group(1) == "-" else bytes.fromhex(found.group(1))
+    rest = line[found.end():]
+    if sent:
+        text = re.match(FIELD_END + re.escape(panel_text(sent)) + "(?=" + FIELD_END + ")", rest)
+        if not text:
+            return None, ()
+        rest = rest[text.end():]
+    fields = re.split(FIELD_END, rest.rstrip())
+    if len(fields) < 4 or fields[0]:
+        return None, ()
+    return sent, stored_in(fields[-1])
+
+
+class Panel:
+    """The input panel's lines as the frames showed them, in order, each
+    once. A frame shows the lines of the one before and those added since;
+    or, the panel having moved up, the newest that fit in half of it, which
+    may begin with the last of those the frame before showed."""
+
+    def __init__(self):
+        self.header = None
+        self.lines = []
+        self.shown = []
+
+    def add_frame(self, rows):
+        view = panel_view(rows)
+        if view is None:
+            return
+        self.header, shown = view
+        # The most lines the frame before ended with that this one begins with.
+        kept = next(k for k in range(min(len(self.shown), len(shown)), -1, -1)
+                    if self.shown[len(self.shown) - k:] == shown[:k])
+        self.lines += shown[kept:]
+        self.shown = shown
+
+    def problems(self, results, commands, reporting, seen):
+        """What the panel gets wrong, as the log's check says for the log."""
+        if self.header is None:
+            return ["never shown"]
+        problems = []
+        if not names_reporting(reporting, self.header.split(" · ", 1)[-1]):
+            problems.append("its first line says %s" % self.header)
+        events = [panel_event(line) for line in self.lines]
+        return problems + press_problems(events, results, commands, seen, "lines")
 
 
 class Survey:
@@ -867,6 +1056,7 @@ class Survey:
         self.releases = releases
         self.queue = ()
         self.retried = []
+        self.seen = {}  # press -> Seen
 
     def check_for_commands(self, state, before):
         """What command ran, if the program or the screen says one did."""
@@ -942,11 +1132,14 @@ class Survey:
             at = key_sent(started.sent, marker_bytes, self.releases)
             started.sent = started.sent[:at] if at >= 0 else started.sent
             raise
-        queue = s.screen.queue()
-        self.queue = queue
-        if queue[-1] == marker_slot:
-            queue = queue[:-1]
-        return queue[len(before):], s.input[: key_sent(s.input, marker_bytes, self.releases)]
+        queued = s.screen.queued()
+        self.queue = tuple(slot for _, slot in queued)
+        if queued[-1][1] == marker_slot:
+            queued = queued[:-1]
+        marker_at = key_sent(s.input, marker_bytes, self.releases)
+        self.seen[press] = Seen(tuple(address for address, _ in queued[len(before):]),
+                                s.input[marker_at:])
+        return tuple(slot for _, slot in queued[len(before):]), s.input[:marker_at]
 
     def measure_again_once(self, press):
         """The press measured; measured once more, in a new group, if the
@@ -1310,7 +1503,7 @@ def run(options, reference, accepted):
     try:
         log = os.path.join(work, "typeahead-log.json") if options.check_log else None
         session = Session(options.terminal, os.path.abspath(options.program), work, processes,
-                          options.layout, log)
+                          options.layout, log, options.panel)
         # typeahead turns on kitty's key releases with its protocol.
         survey = Survey(session, reporting_in(options.terminal) == "kitty")
         results, commands = survey.run(presses)
@@ -1329,10 +1522,20 @@ def run(options, reference, accepted):
                           "shown, %d keys sending what they sent before" % len(MODE_KEYS)))
         left = unlike_commands + exits
         if log:
-            problems = log_problems(log, results, commands, reporting_in(options.terminal))
+            problems = log_problems(log, results, commands, reporting_in(options.terminal),
+                                    survey.seen)
             print("%s: the log %s" % (options.terminal, "; ".join(problems) if problems else
                   "holds every press's bytes as whole events, and what the slot table showed"))
             left += ["the log: " + p for p in problems]
+        if options.panel:
+            problems = session.panel.problems(results, commands, reporting_in(options.terminal),
+                                              survey.seen)
+            print("%s: the panel at %dx%d %s" % (
+                options.terminal, *PANEL_SIZE, "; ".join(problems) if problems else
+                "showed the bytes of each of the %d presses that sent any as whole lines, and "
+                "what the slot table showed" % sum(1 for p, (_, sent) in results.items()
+                                                   if sent and p not in commands)))
+            left += ["the panel: " + p for p in problems]
     except SurveyFault as fault:
         print("%s: survey fault: %s" % (options.terminal, fault))
         for log in ("terminal.log", "xvfb.log"):
@@ -1368,6 +1571,7 @@ def main():
     parser.add_argument("--results")
     parser.add_argument("--input-log")
     parser.add_argument("--check-log", action="store_true")
+    parser.add_argument("--panel", action="store_true")
     parser.add_argument("--candidates")
     parser.add_argument("--report-only", action="store_true")
     parser.add_argument("--all", action="store_true")

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "hex_bytes.h"
 #include "socket_terminal.h"
 #include "term/key_reporting.h"
+#include "term/tty/bounded_write.h"
 #include "term/tty/modes.h"
 
 namespace ta::term {
@@ -79,6 +81,49 @@ TEST(TerminalModes, UndoBytesFollowTheModesOn) {
     const ModeBytes undo = leaveScreenBytes(state);
     EXPECT_EQ(hex(std::string(undo.bytes, undo.length)), hex(c.undo)) << c.what;
     EXPECT_EQ(leaveScreenBytes(state).length, 0u) << c.what << ": undone twice";
+  }
+}
+
+// The key reporting counts as on from the write that puts the last of its
+// bytes out, however the rest of that write fares: the way out then turns
+// off what the terminal has, and never what it never had (another
+// program's kitty flags). A pipe nobody reads stands in for a terminal that
+// stops reading; it takes far less than a megabyte.
+TEST(TerminalWrite, KeyReportingIsOnOnceItsBytesAreOut) {
+  struct Case {
+    const char* what;
+    size_t length;
+    size_t keysOnAfter;
+    bool signalFirst;
+    Written written;
+    bool on;
+  };
+  const std::string push = "\x1b[>15u", pop = "\x1b[<u";
+  const std::string bytes = push + std::string(1 << 20, 'x');
+  const size_t some = push.size() + 3, all = bytes.size();
+  const Case cases[] = {
+      {"all of it out", some, push.size(), false, Written::kAll, true},
+      {"cut short behind them", all, push.size(), false, Written::kCutShort, true},
+      {"cut short among them", all, all, false, Written::kCutShort, false},
+      {"a signal before anything went out", all, push.size(), true, Written::kCutShort, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    SessionState state;
+    state.out = ends[1];
+    pop.copy(state.keyBytes.off, pop.size());
+    state.keyBytes.offLength = pop.size();
+    state.on.screen = 1;
+    if (c.signalFirst) state.pending.terminate = SIGTERM;
+    EXPECT_EQ(writeAll(state, bytes.data(), c.length, 0, Heeding::kTerminate, c.keysOnAfter),
+              c.written);
+    EXPECT_EQ(state.on.keys != 0, c.on);
+    const ModeBytes undo = leaveScreenBytes(state);
+    EXPECT_EQ(std::string(undo.bytes, undo.length).find(pop) != std::string::npos, c.on);
+    close(ends[0]);
+    close(ends[1]);
   }
 }
 
