@@ -15,6 +15,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src', 'web'))
+import browser_home  # noqa: E402
 import serve_page  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
@@ -86,17 +87,19 @@ class Browser:
         self.server = serve_page.serve(page_dir, 0, quiet=True, isolated=isolated)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = f'http://127.0.0.1:{self.server.server_address[1]}/'
-        self.profile = tempfile.mkdtemp(prefix='typeahead-chromium-')
+        self.work = tempfile.mkdtemp(prefix='chromium-')
+        profile = os.path.join(self.work, 'profile')
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ['--headless', '--disable-gpu', '--no-first-run',
                          '--disable-background-networking', '--disable-component-update',
-                         '--disable-sync', f'--user-data-dir={self.profile}',
+                         '--disable-sync', f'--user-data-dir={profile}',
                          f'--window-size={width},{height}']:
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        service = Service(CHROMEDRIVER, env=browser_home.environment(self.work))
+        self.driver = webdriver.Chrome(service=service, options=options)
         self.driver.set_script_timeout(30)
         # The page's Copy button writes the clipboard, which the tests read.
         self.cdp('Browser.grantPermissions', {
@@ -109,7 +112,7 @@ class Browser:
             self.driver.quit()
         finally:
             self.server.shutdown()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.work, ignore_errors=True)
 
     def cdp(self, method, params=None):
         return self.driver.execute_cdp_cmd(method, params or {})

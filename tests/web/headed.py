@@ -23,6 +23,8 @@ import time
 
 import websocket
 
+import browser_home
+
 # Deadlines for what always happens; a loaded machine takes longer, a
 # working one never needs the whole wait.
 START_LIMIT = 60.0
@@ -167,11 +169,7 @@ class HeadedBrowser:
         try:
             screen_width, screen_height = screen or (width, height)
             self.xvfb, self.display = start_xvfb(screen_width, screen_height, self.log)
-            home = os.path.join(self.work, 'home')
-            os.makedirs(home)
-            self.env = {**os.environ, 'DISPLAY': self.display, 'HOME': home,
-                        'XDG_CONFIG_HOME': os.path.join(home, 'config'),
-                        'XDG_CACHE_HOME': os.path.join(home, 'cache')}
+            self.env = {**browser_home.environment(self.work), 'DISPLAY': self.display}
             for name in ('WAYLAND_DISPLAY', 'XAUTHORITY', 'MOZ_HEADLESS'):
                 self.env.pop(name, None)
             self.size = (width, height, scale)
@@ -421,18 +419,57 @@ class HeadedBrowser:
     def focus_page(self):
         """The X keyboard focus on the window and the page's content in it:
         a real click at the middle of the page's screen."""
-        # A press may have closed the window and the page come back in another.
-        self.window = wait_for('the browser window', self._find_window, START_LIMIT, 0.05)
-        self.xdotool('windowfocus', '--sync', self.window)
-        x, y = self.js("(() => { const r = document.getElementById('screen')"
-                       ".getBoundingClientRect(); return [r.left + r.width / 2, "
-                       "r.top + r.height / 2]; })()")
-        left, top = self.viewport_origin()
-        ratio = self.js('devicePixelRatio')
-        # (--sync would wait for ever when the pointer is there already.)
-        self.xdotool('mousemove', str(round(left + x * ratio)),
-                     str(round(top + y * ratio)), 'click', '1')
-        wait_for('the page to have the keyboard', lambda: self.js('document.hasFocus()'))
+        def click():
+            x, y = self.js("(() => { const r = document.getElementById('screen')"
+                           ".getBoundingClientRect(); return [r.left + r.width / 2, "
+                           "r.top + r.height / 2]; })()")
+            left, top = self.viewport_origin()
+            ratio = self.js('devicePixelRatio')
+            # (--sync would wait for ever when the pointer is there already.)
+            self.xdotool('mousemove', str(round(left + x * ratio)),
+                         str(round(top + y * ratio)), 'click', '1')
+        self._give_keyboard(click)
+
+    def keep_keyboard(self):
+        """The X keyboard focus given to the window again, and the page
+        having it, before keys are typed after anything that may have moved
+        it (full screen left, a window come and gone, a resize); where in
+        the page the focus was stays."""
+        self._give_keyboard(lambda: None)
+
+    def _give_keyboard(self, then):
+        # Once more where the page does not get it; the second time in vain
+        # says where the focus is.
+        for attempt in (1, 2):
+            # A press may have closed the window and the page come back in another.
+            self.window = wait_for('the browser window', self._find_window, START_LIMIT, 0.05)
+            self.xdotool('windowfocus', '--sync', self.window)
+            then()
+            try:
+                wait_for('the page to have the keyboard', lambda: self.js('document.hasFocus()'),
+                         why=self.where_the_focus_is)
+                return
+            except BrowserFault as fault:
+                if attempt == 2:
+                    raise
+                print(f'{fault}; giving the window the focus once more', flush=True)
+
+    def where_the_focus_is(self):
+        """Where the X keyboard focus is, and in the page, for a message."""
+        done = subprocess.run(['xdotool', 'getwindowfocus', '-f'], env=self.env,
+                              capture_output=True, text=True)
+        focus = done.stdout.strip()
+        if done.returncode != 0 or not focus:
+            x = f'X focus on no window ({done.stderr.strip()})'
+        elif focus == self.window:
+            x = "X focus on the browser's window"
+        else:
+            x = f'X focus on window {focus}, not the browser\'s {self.window}'
+        page = self.js("[document.hasFocus(), document.activeElement ? "
+                       "document.activeElement.id || document.activeElement.tagName : null]")
+        keys = 'the page has the keyboard' if page[0] else \
+            "the page does not have the keyboard (the browser's own controls may)"
+        return f'{x}; {keys}; the active element in the page: {page[1]}'
 
     def viewport_origin(self):
         """Where the page's viewport starts on the X screen, in pixels."""

@@ -77,7 +77,9 @@ class Page:
         return self.b.js(expression)
 
     def until(self, what, expression):
-        headed.wait_for(what, lambda: self.b.js(expression))
+        headed.wait_for(what, lambda: self.b.js(expression), why=lambda: (
+            f"{self.b.where_the_focus_is()}; the page's state "
+            f"{self.js('window.typeahead ? typeahead.state() : null')}"))
 
     def press(self, *chords):
         self.b.keys(*chords)
@@ -89,6 +91,7 @@ class Page:
         self.b.xdotool('windowsize', self.b.window, str(width), str(height))
         self.until(f'a {width}x{height} window', f'outerWidth === {width} && '
                    f'outerHeight === {height}')
+        self.b.keep_keyboard()
 
     def full_screen(self):
         """The Full screen button clicked; full screen fills the display
@@ -99,20 +102,12 @@ class Page:
         self.until_in_full_screen()
 
     def until_in_full_screen(self):
-        headed.wait_for('full screen', lambda: self.js(
-            "document.fullscreenElement === document.getElementById('program') && "
-            f'innerWidth === {SCREEN[0]} && innerHeight === {SCREEN[1]}'),
-            why=lambda: self.js('typeahead.state()'))
+        self.until('full screen', f'{key_survey.IN_FULL_SCREEN} && '
+                   f'innerWidth === {SCREEN[0]} && innerHeight === {SCREEN[1]}')
+        self.b.keep_keyboard()
 
     def leave_full_screen(self):
-        self.js('document.exitFullscreen()')
-        # The window back at its size and the page's controls below the
-        # screen live again (its fullscreenchange handler, which can come
-        # after the size on a loaded machine): the way out of full screen is
-        # over.
-        self.until('the end of full screen', f'!document.fullscreenElement && '
-                   f'innerWidth === {self.windowed[0]} && innerHeight === {self.windowed[1]} && '
-                   "!document.getElementById('below').inert")
+        self.survey.leave_full_screen(self.windowed)
 
     def ended(self):
         self.until('the end', 'typeahead.settled() && !!typeahead.ended()')

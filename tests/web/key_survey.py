@@ -97,6 +97,14 @@ RECORDER = """(() => {
 })()"""
 
 
+# The page in full screen and out of it, its own handling of the change
+# done: the notes below the screen, with the Full screen button, take no
+# focus and no click in full screen, and take them again once it is over.
+IN_FULL_SCREEN = ("document.fullscreenElement === document.getElementById('program') && "
+                  "document.getElementById('below').inert")
+OUT_OF_FULL_SCREEN = "!document.fullscreenElement && !document.getElementById('below').inert"
+
+
 class SurveyFault(Exception):
     """The survey itself could not go on."""
 
@@ -254,28 +262,38 @@ class Survey:
     def page_had_key(press, result):
         return key_code(press) in [down.split(':')[0] for down in result.seen.split(',')]
 
+    def enter_full_screen(self):
+        """The Full screen button clicked; the page in full screen, with the
+        keyboard."""
+        self.b.click('full-screen')
+        headed.wait_for('full screen', lambda: self.b.js(IN_FULL_SCREEN), why=lambda: self.b.js(
+            "[typeahead.state(), 'clicks', surveyClicks, 'at the button', "
+            "document.elementFromPoint(...(() => { const r = document.getElementById("
+            "'full-screen').getBoundingClientRect(); return [r.x + r.width / 2, "
+            "r.y + r.height / 2]; })()).id]"))
+        self.b.keep_keyboard()
+
+    def leave_full_screen(self, windowed):
+        """Out of full screen, back in the `windowed` [width, height]."""
+        if self.b.js('!!document.fullscreenElement'):
+            self.b.js('document.exitFullscreen()')
+        headed.wait_for('the end of full screen', lambda: self.b.js(
+            f'{OUT_OF_FULL_SCREEN} && innerWidth === {windowed[0]} && '
+            f'innerHeight === {windowed[1]}'), why=lambda: self.b.js('typeahead.state()'))
+        self.b.keep_keyboard()
+
     def run_in_full_screen(self, presses):
         """The presses again in full screen with the keyboard locked."""
         results = {}
         windowed = self.b.js('[innerWidth, innerHeight]')
         for press in presses:
-            self.b.click('full-screen')
-            headed.wait_for('full screen with the keyboard locked', lambda: self.b.js(
-                '!!document.fullscreenElement && typeahead.keyboardLocked()'),
-                why=lambda: self.b.js("[typeahead.state(), 'clicks', surveyClicks, 'at the "
-                                      "button', document.elementFromPoint(...(() => { const r = "
-                                      "document.getElementById('full-screen')"
-                                      ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                      "r.y + r.height / 2]; })()).id]"))
+            self.enter_full_screen()
+            headed.wait_for('the keyboard locked', lambda: self.b.js('typeahead.keyboardLocked()'),
+                            why=lambda: self.b.js('typeahead.state()'))
             result = self.measure(press)
             if result.left or not self.page_had_key(press, result):
                 result = self.bring_back(result)
-            if self.b.js('!!document.fullscreenElement'):
-                self.b.js('document.exitFullscreen()')
-            # The window back at its size: the way out of full screen is over.
-            headed.wait_for('the end of full screen', lambda: self.b.js(
-                f'!document.fullscreenElement && innerWidth === {windowed[0]} && '
-                f'innerHeight === {windowed[1]}'))
+            self.leave_full_screen(windowed)
             results[press] = result
         return results
 

@@ -85,8 +85,13 @@ keys_as_found() {
   T send-keys -t ta KP1 C-Enter Enter
   eventually "the pad's 1 and Ctrl-Enter as before the program" last_line_of "$1" 1
 }
-# An interactive shell at its prompt reads a line into FILE.
-read_a_line() { T send-keys -t ta "IFS= read -r k; echo \"\$k\" >>$1" Enter; }
+# An interactive shell at its prompt reads a line into FILE. Keys typed
+# before the shell's line editor has given the terminal back (while it
+# still reads raw) are not read as a line: the command says when it reads.
+read_a_line() {
+  T send-keys -t ta "echo 'reading ${1##*/}'; IFS= read -r k; echo \"\$k\" >>$1" Enter
+  eventually "the shell to read a line" row_is_somewhere "reading ${1##*/}"
+}
 
 restored_modes() {
   file_has "$WORK/stty" "icanon" || return 1
