@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -290,6 +291,13 @@ TEST(HandBackRace, EveryKeyGoesOnInOrderOrIsListed) {
       return static_cast<int>(std::count(text.begin(), text.end(), 'Z'));
     };
     EXPECT_EQ(zs(after) + zs(err), lines * 63);
+    // How this run went, for docs/robustness.md's table of a hundred.
+    std::cout << "[  race    ] input from byte " << from << " on: " << keysHanded << " of "
+              << keys.size() << " keys handed on, "
+              << (keysHanded == keys.size()                          ? "none listed"
+                  : err.find("were taken back") != std::string::npos ? "all taken back and listed"
+                                                                     : "stopped at the input")
+              << "\n";
   }
 }
 
