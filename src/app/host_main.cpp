@@ -21,9 +21,8 @@ constexpr const char kUsage[] =
     "usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version |"
     " --shell bash|zsh]\n";
 
+// What --help prints after the usage.
 constexpr const char kHelp[] =
-    "usage: typeahead [--layout de|fr|uk|es|us] [--no-panel] [--log FILE] [--help | --version |"
-    " --shell bash|zsh]\n"
     "\n"
     "Shows live what the PC BIOS keyboard buffer holds while you type.\n"
     "  F1  empty the buffer and start afresh\n"
@@ -110,6 +109,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* option = argv[i];
     if (strcmp(option, "--help") == 0) {
+      fputs(kUsage, stdout);
       fputs(kHelp, stdout);
       return finish("the help");
     }
