@@ -137,7 +137,7 @@ class TerminalDriver final : public ta::sim::SimDriver {
   TerminalProbe probe_;
   ScreenRenderer renderer_;
   const WayIn wayIn_;
-  InputPanel panel_;
+  InputPanel panel_{KeyReader::kMostBytesKept};
   InputRecorder recorder_;
   bool recording_;
   bool terminalNoted_ = false;  // the panel's first line and the log's written

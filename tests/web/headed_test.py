@@ -144,6 +144,9 @@ def check_beep(page):
                     why=lambda: page.js('typeahead.beeps()'))
     beeps = page.js('typeahead.beeps()')
     assert beeps['started'] == 1, f'one refused key, {beeps}'
+    # Then the audio sleeps, so that an idle page keeps no audio thread busy.
+    headed.wait_for('the audio to sleep', lambda: page.js("typeahead.beeps().audio === 'suspended'"),
+                    why=lambda: page.js('typeahead.beeps()'))
 
     page.b.click('beep')
     page.until('the beep turned off', "!document.getElementById('beep').checked")

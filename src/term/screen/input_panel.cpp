@@ -52,6 +52,17 @@ void cutTo(std::u32string& row, int width) {
 
 }  // namespace
 
+InputPanel::InputPanel(size_t mostBytes) {
+  // The milliseconds, the bytes in hex (" ..." where cut) and as text, the
+  // key, the codes, the outcome.
+  const size_t room[PanelLine::kFields] = {24, 3 * mostBytes + 8, 2 * mostBytes, 64, 64, 96};
+  for (PanelLine& line : lines_)
+    for (int i = 0; i < PanelLine::kFields; ++i) {
+      line.field[i].assign(room[i], ' ');  // touched now, not by the first long line
+      line.field[i].clear();
+    }
+}
+
 PanelArea panelAreaFor(int columns, int rows, int pictureColumns, int pictureRows) {
   if (columns - pictureColumns >= kPanelColumnsBeside)
     return PanelArea{1, pictureColumns + 2, std::min(rows, kMostRows),

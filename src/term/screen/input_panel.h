@@ -7,6 +7,7 @@
 // own rows. F4 shows the panel's own help in place of the lines until the
 // next event.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -43,6 +44,11 @@ PanelArea panelAreaFor(int columns, int rows, int pictureColumns, int pictureRow
 class InputPanel {
  public:
   static constexpr int kLinesKept = 256;
+
+  // The kept lines made once, with room for an event of `mostBytes` (where
+  // the key reader cuts them), so that no line added later allocates and
+  // the memory a long run ends with is the memory it started with.
+  explicit InputPanel(size_t mostBytes);
 
   void setHeader(std::string_view header);
   void add(const PanelLine& line);

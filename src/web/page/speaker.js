@@ -2,14 +2,18 @@
 // sounds it: a square wave from the timer's 1,193,182 Hz divided by 678
 // (1760 Hz), for 1/16 s. Through Web Audio, whose context a browser lets
 // run only once the visitor has pressed something on the page: each key
-// press wakes it, so the beep that key may bring is never held back. The
-// visitor can turn the beep off; the page remembers it.
+// press wakes it, so the beep that key may bring is never held back, and it
+// sleeps again once nothing has sounded for a while (a running context
+// keeps the browser's audio thread busy, an idle page too). The visitor
+// can turn the beep off; the page remembers it.
 const FREQUENCY = 1193182 / 678;
 const LENGTH = 1 / 16;
 // A square wave at full scale is far louder than the speaker's few
 // centimetres.
 const VOLUME = 0.15;
 const SETTING = 'typeahead-beep';
+// How long the audio stays awake after a key or a beep.
+const AWAKE_MS = 500;
 
 export class Speaker {
   // switchBox: the checkbox that turns the beep on and off.
@@ -19,6 +23,7 @@ export class Speaker {
     this.endsAt = 0;  // in the context's time
     this.started = 0;  // beeps begun, and those the audio has played out
     this.sounded = 0;
+    this.sleepTimer = 0;
     switchBox.checked = remembered() !== 'off';
     switchBox.addEventListener('change', () => remember(switchBox.checked ? 'on' : 'off'));
   }
@@ -28,6 +33,16 @@ export class Speaker {
     if (!this.switchBox.checked) return;
     if (!this.context) this.context = new AudioContext();
     if (this.context.state === 'suspended') this.context.resume();
+    this.sleepLater();
+  }
+
+  // Suspended once no beep sounds: the next key press resumes it.
+  sleepLater() {
+    clearTimeout(this.sleepTimer);
+    this.sleepTimer = setTimeout(() => {
+      if (this.context.currentTime >= this.endsAt) this.context.suspend();
+      else this.sleepLater();
+    }, AWAKE_MS);
   }
 
   // One at a time, as the speaker: a beep while one sounds adds nothing.
@@ -41,6 +56,7 @@ export class Speaker {
     tone.onended = () => {
       this.sounded++;
       volume.disconnect();
+      this.sleepLater();
     };
     tone.start(now);
     tone.stop(now + LENGTH);

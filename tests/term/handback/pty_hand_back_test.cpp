@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -145,11 +146,23 @@ std::string processState(pid_t pid) {
 }
 
 // typeahead, then what it handed on read by the next reader: the program's
-// stderr in "err", its status in "status", what the reader got in "read".
+// stderr in "err", its status in "status", what the reader got in "read",
+// its process id in "pid".
 bool startHandingOn(PtyTerminal& term, const Scratch& scratch) {
-  return term.startShell(std::string(TA_TYPEAHEAD_BINARY) + " 2>" + scratch.path("err") +
-                         "; echo status=$? >" + scratch.path("status") + "; " + TA_INPUT_RECORDER +
-                         " " + scratch.path("read"));
+  return term.startShell("sh -c 'echo $$ >" + scratch.path("pid") + "; exec " +
+                         TA_TYPEAHEAD_BINARY + "' 2>" + scratch.path("err") + "; echo status=$? >" +
+                         scratch.path("status") + "; " + TA_INPUT_RECORDER + " " +
+                         scratch.path("read"));
+}
+
+// The bytes the process has read so far (rchar of /proc/PID/io).
+long bytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long value = -1;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
 }
 
 // The listing on stderr: why, then the keys.
@@ -246,11 +259,18 @@ TEST(HandBackRace, EveryKeyGoesOnInOrderOrIsListed) {
     PtyTerminal term({80, 25, false});
     ASSERT_TRUE(startHandingOn(term, scratch));
     ASSERT_TRUE(term.waitForReady()) << term.screenText();
+    const pid_t pid = std::stoi(fileText(scratch.path("pid")));
+    const long before = bytesRead(pid);
     term.type("\x1bOQ" + keys);
     // The program has taken up F2 and read all of it, and has begun to put
-    // the keys back in: the input queue, empty, grows again.
+    // the keys back in: the input queue, empty, grows again. (An empty
+    // queue alone is no proof: on a loaded machine bytes written to the
+    // terminal can still be on their way into it, and lines typed then
+    // would join the keys behind F2.)
     ASSERT_TRUE(term.waitFor([&] {
+      const long read = bytesRead(pid);  // -1 once the program has ended
       return term.screenText().find("Executing Keyboard Buffer...") != std::string::npos &&
+             (read < 0 || read - before >= static_cast<long>(keys.size()) + 3) &&
              term.unreadInput() == 0;
     })) << term.screenText();
     // (On a machine so loaded that the program has ended and the next
@@ -290,6 +310,13 @@ TEST(HandBackRace, EveryKeyGoesOnInOrderOrIsListed) {
       return static_cast<int>(std::count(text.begin(), text.end(), 'Z'));
     };
     EXPECT_EQ(zs(after) + zs(err), lines * 63);
+    // How this run went, for docs/robustness.md's table of a hundred.
+    std::cout << "[  race    ] input from byte " << from << " on: " << keysHanded << " of "
+              << keys.size() << " keys handed on, "
+              << (keysHanded == keys.size()                          ? "none listed"
+                  : err.find("were taken back") != std::string::npos ? "all taken back and listed"
+                                                                     : "stopped at the input")
+              << "\n";
   }
 }
 

@@ -25,6 +25,7 @@ REFERENCE = {
     "Up": (72, "-", ((0xE0, 0x48),)),
     "KP_Up": (72, "-", ((0x00, 0x48),)),
     "shift+Insert": (82, "S", ((0xE0, 0x52),)),
+    "shift+KP_Insert": (82, "S", ((0x30, 0x52),)),
     "alt+a": (30, "A", ((0x00, 0x1E),)),
     "1": (2, "-", ((0x31, 0x02),)),
     "ctrl+1": (2, "C", ()),
@@ -46,6 +47,8 @@ RESULTS = {
     "KP_Up": (((0x00, 0x48),), ESC + b"[A"),
     # The terminal keeps the key for itself.
     "shift+Insert": ((), b""),
+    # ... or pastes for it, here an empty selection, marked as a paste.
+    "shift+KP_Insert": ((), ESC + b"[200~" + ESC + b"[201~"),
     # Alt setting the eighth bit: the character a key of another layout
     # types, stored as typeahead stores it typed (code page 437's code), or
     # nothing where the code page lacks it (³, and the no-break space, which
@@ -123,6 +126,7 @@ class Judging(unittest.TestCase):
         cases = [
             ("Up", "as KP_Up"),
             ("shift+Insert", "nothing sent"),
+            ("shift+KP_Insert", "a paste: the terminal kept the key"),
             ("ctrl+1", "as 1"),
             ("alt+a", "as U+00E1 typed"),
             ("alt+3", "as U+00B3 typed"),

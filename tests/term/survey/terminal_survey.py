@@ -629,6 +629,8 @@ class Session:
                 raise SurveyFault("%s's window is %s, not %dx%d" % (
                     terminal, "x".join(map(str, self.state().terminal_size or ["?"])), *size))
         # What the keys send as the terminal was found, then typeahead.
+        wait_for("%s to take keys with their modifiers" % terminal, self.takes_modifiers,
+                 START_LIMIT)
         self.keys_before = self.mode_keys()
         self.command("start")
         wait_for("typeahead to be ready", lambda: READY_TEXT in self.state().screen.text(),
@@ -734,19 +736,26 @@ class Session:
                 self.panel.add_frame(rows)
         return State(answer)
 
+    def sends(self, key):
+        """What the key sends now, read up to the marker pressed after it."""
+        name, marker = MODE_KEYS_MARKER
+        offset = self.state().length
+        self.press(key)
+        self.press(name)
+        s = wait_for("the marker after " + key,
+                     lambda: (lambda s: s if s.input.endswith(marker) else None)(
+                         self.state(offset)))
+        return s.input[:-len(marker)]
+
     def mode_keys(self):
         """What each of MODE_KEYS sends now."""
-        sent = {}
-        name, marker = MODE_KEYS_MARKER
-        for key in MODE_KEYS:
-            offset = self.state().length
-            self.press(key)
-            self.press(name)
-            s = wait_for("the marker after " + key,
-                         lambda: (lambda s: s if s.input.endswith(marker) else None)(
-                             self.state(offset)))
-            sent[key] = s.input[:-len(marker)]
-        return sent
+        return {key: self.sends(key) for key in MODE_KEYS}
+
+    def takes_modifiers(self):
+        """Whether a key pressed with a modifier comes with it: a terminal
+        just mapped may read its first keys before the modifiers' state
+        (alacritty on a loaded machine sent Alt-a, its first press, as a)."""
+        return self.sends("shift+a") == b"A"
 
     def commands_work(self):
         """F1 with Ctrl or Alt, F4 with Shift or Ctrl, which the survey's
@@ -1214,6 +1223,11 @@ def verdict(expected, stored):
 MODIFIER_KEY_EVENT = re.compile(rb"\x1b\[(5735[89]|57360|574(4[1-9]|5[0-4]))(;[0-9:]*)?u")
 
 
+# A bracketed paste, whole: what a terminal sends for its paste shortcut
+# (Shift-Insert), the selection between the marks, in place of the key.
+PASTE = re.compile(rb"\x1b\[200~.*?\x1b\[201~", re.S)
+
+
 def only_modifiers(sent):
     """Whether the bytes are nothing but the modifier keys going down and
     up: what pressing them alone sends, the key itself kept by the terminal."""
@@ -1288,6 +1302,8 @@ def look_alike(press, results, reference, elsewhere=None):
         return "nothing sent"
     if only_modifiers(sent):
         return "only its modifiers sent"
+    if PASTE.fullmatch(sent):
+        return "a paste: the terminal kept the key"
     character = typed_character(sent)
     if character is not None and stored == stored_when_typed(character) != \
             reference[press][2]:
@@ -1423,6 +1439,8 @@ def write_candidates(path, terminal, candidates, reference, accepted, elsewhere=
                 reason = "%s sends nothing for it" % terminal
             elif only_modifiers(sent):
                 reason = "%s sends only the modifier going down and up" % terminal
+            elif PASTE.fullmatch(sent):
+                reason = "%s pastes the selection for it, marked as a paste" % terminal
             elif why == "a dead key on one layout only":
                 reason = ("KEYB's layout and the X layout differ in their dead keys there: "
                           "the same characters, stored as %s, where KEYB stores the accent "
