@@ -1,13 +1,16 @@
 // The stress run: the real binary in an 80x25 pseudo-terminal takes a stream
 // of random terminal input at full speed (see stress_input.h), then F3.
-// Passes when the program did not crash or end early, its resident memory
-// at the end is what it was after the first thousand bytes, it left the
-// terminal as it found it, and it exited with status 0.
+// Passes when the program did not crash or end early, its anonymous memory
+// (heap and stacks) at the end is what it was after the first thousand
+// bytes, it left the terminal as it found it, and it exited with status 0.
+// File-backed pages are reported, not compared: they are the program's own
+// code and libraries, paged in (with the kernel's fault-around) as paths
+// first run, bounded by the files' size, so their growth is no leak.
 //
 // usage: stress_run <typeahead binary> [--bytes N] [--seed S] [--rss-slack KIB] [--kitty]
 // --kitty plays a terminal with the kitty keyboard protocol, so the stream
 // is read as keys going down and up.
-// --rss-slack allows the memory at the end to exceed the warm-up figure by
+// --rss-slack allows the anonymous memory at the end to exceed the warm-up figure by
 // that much (buffers that reach their full size only under a long stream
 // are no leak; the bounded CTest run allows for them); -1 only reports it,
 // for sanitizer builds, whose quarantine of freed memory grows by design.
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
   // Memory is compared once the program has done with what it was given.
   check(t.waitUntilCaughtUp(kCatchUpTimeoutMs),
         "the program caught up with the first " + std::to_string(kWarmUpBytes) + " bytes");
-  const long rssAfterWarmUp = t.residentKiB();
+  const long anonAfterWarmUp = t.anonymousKiB();
   // The rest in slices, noting the resident memory after each: a leak
   // shows as growth that goes on, a buffer warming up as a step that stops.
   bool typedAll = warmedUp;
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
   }
   check(t.waitUntilCaughtUp(kCatchUpTimeoutMs), "the program caught up with all of the input");
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const long rssAtEnd = t.residentKiB();
+  const long anonAtEnd = t.anonymousKiB();
   printf("typed in %.2f s (%.0f bytes/s); the program wrote %llu bytes, %llu frames\n", seconds,
          static_cast<double>(in.bytes.size()) / seconds,
          static_cast<unsigned long long>(t.bytesRead()),
@@ -127,9 +130,9 @@ int main(int argc, char** argv) {
       profile.c_str(), memory().c_str());
   check(typedAll && !t.exited(), "the program took all of the input and was still running");
   check(rssSlackKiB < 0 ||
-            (rssAfterWarmUp > 0 && rssAtEnd >= 0 && rssAtEnd <= rssAfterWarmUp + rssSlackKiB),
-        "resident memory " + std::to_string(rssAfterWarmUp) + " KiB after the first " +
-            std::to_string(kWarmUpBytes) + " bytes, " + std::to_string(rssAtEnd) +
+            (anonAfterWarmUp > 0 && anonAtEnd >= 0 && anonAtEnd <= anonAfterWarmUp + rssSlackKiB),
+        "anonymous memory " + std::to_string(anonAfterWarmUp) + " KiB after the first " +
+            std::to_string(kWarmUpBytes) + " bytes, " + std::to_string(anonAtEnd) +
             " KiB at the end" +
             (rssSlackKiB > 0   ? " (" + std::to_string(rssSlackKiB) + " KiB allowed)"
              : rssSlackKiB < 0 ? " (not checked)"
