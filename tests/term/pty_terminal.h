@@ -52,6 +52,9 @@ class PtyTerminal {
   void resize(int columns, int rows);
   // The terminal stops reading the program's output, or starts again.
   void setReading(bool reading) { reading_ = reading; }
+  // The terminal takes none of the program's output (XOFF), or takes it
+  // again: the program's writes wait meanwhile.
+  void holdOutput(bool held) { process_.holdOutput(held); }
   void type(const std::string& bytes) { process_.type(bytes); }
   // Types the bytes again and again, as a terminal that keeps sending,
   // reading what the program writes meanwhile, until the condition holds
@@ -90,6 +93,8 @@ class PtyTerminal {
   int unreadOutput() const { return process_.unreadOutput(); }
   // Whether the program is asleep (waiting, in poll or a read or write).
   bool programAsleep() const { return process_.asleep(); }
+  // How many times the program has gone to sleep so far.
+  long programSleeps() const { return process_.sleeps(); }
   // The terminal's modes now, as they were before the program started, and
   // set from outside as a shell sets them.
   termios modes() const { return process_.slaveModes(); }

@@ -124,6 +124,9 @@ bool TerminalSession::inputPending() {
 }
 
 TerminalSession::Wake TerminalSession::wait(int timeoutMs) {
+  // A write that waited for the terminal may have taken the wake pipe's
+  // byte of a signal whose flag is still set: that signal is not slept on.
+  if (signalsPending()) return Wake::kSignal;
   struct pollfd p[2] = {{state_.in, POLLIN, 0}, {state_.wakePipe[0], POLLIN, 0}};
   const int n = poll(p, 2, timeoutMs);
   if (n < 0) return Wake::kSignal;  // EINTR; the flags tell which

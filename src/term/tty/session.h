@@ -94,6 +94,7 @@ class TerminalSession {
 
   bool inputPending();
   // Waits for input or a signal; timeoutMs < 0 waits as long as it takes.
+  // A signal not yet taken (takeSignals) ends the wait at once.
   Wake wait(int timeoutMs);
   // Reads what is there (after inputPending or a kInput wake).
   Received read(uint8_t* buffer, size_t capacity);

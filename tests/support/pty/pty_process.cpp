@@ -114,6 +114,10 @@ void PtyProcess::resize(int columns, int rows) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtyProcess::holdOutput(bool held) {
+  tcflow(slave_, held ? TCOOFF : TCOON);
+}
+
 void PtyProcess::hangUp() {
   if (master_ >= 0) close(master_);
   master_ = -1;
@@ -166,6 +170,14 @@ bool PtyProcess::asleep() const {
   std::getline(stat, line);
   const size_t name = line.rfind(')');
   return name != std::string::npos && line.compare(name, 4, ") S ") == 0;
+}
+
+long PtyProcess::sleeps() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
 }
 
 termios PtyProcess::slaveModes() const {

@@ -53,6 +53,9 @@ class PtyProcess {
   // sent from inside the Output.
   void reply(const std::string& bytes);
   void resize(int columns, int rows);
+  // The terminal takes none of the program's output, as one that has had
+  // XOFF, until it is let go again: the program's writes wait meanwhile.
+  void holdOutput(bool held);
   // Closes the terminal's side, as when a terminal window is closed.
   void hangUp();
 
@@ -69,6 +72,9 @@ class PtyProcess {
   int unreadInput() const;
   // Whether the program is asleep (in poll, a read or a write).
   bool asleep() const;
+  // How many times the program has gone to sleep so far (its voluntary
+  // context switches); -1 when it cannot be told.
+  long sleeps() const;
 
   // The terminal's modes as the slave side has them now (also once the
   // program has ended: the master reports the slave's), and as they were

@@ -192,6 +192,29 @@ TEST(PtySession, SigtermEndsTheProgramWhileTheTerminalIsNotReading) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+// A new size that comes while the repaint for the one before waits for
+// the terminal is drawn as soon as the terminal takes output again, with
+// no key to wake the program: it once slept on with the new size unseen.
+TEST(PtySession, ANewSizeWhileARepaintWaitsIsDrawnOnceTheTerminalTakesOutput) {
+  PtyTerminal term({80, 25, false});
+  ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
+  ASSERT_TRUE(ready(term)) << term.screenText();
+  ASSERT_TRUE(term.waitFor([&] { return term.programAsleep(); }));
+  term.holdOutput(true);
+  // Each new size wakes the program, which sleeps again in the write of
+  // its repaint.
+  const auto resizeAndWaitForSleep = [&](int columns, int rows) {
+    const long sleeps = term.programSleeps();
+    term.resize(columns, rows);
+    return term.waitFor([&] { return term.programAsleep() && term.programSleeps() > sleeps; });
+  };
+  ASSERT_TRUE(resizeAndWaitForSleep(82, 27)) << "busy after the first new size";
+  ASSERT_TRUE(resizeAndWaitForSleep(130, 30)) << "busy after the second new size";
+  term.holdOutput(false);
+  // At 130x30 the input panel has room beside the picture.
+  EXPECT_TRUE(term.waitForText("ms  bytes  as text  key  codes  outcome")) << term.screenText();
+}
+
 TEST(PtySession, RefusedKeysRingTheBell) {
   PtyTerminal term({80, 25, false});
   ASSERT_TRUE(term.start(TA_TYPEAHEAD_BINARY));
