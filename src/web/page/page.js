@@ -18,6 +18,9 @@ const $ = (id) => document.getElementById(id);
 // The least room, in CSS pixels, for the log beside the screen or below it.
 const LOG_WIDTH_BESIDE = 216;
 const LOG_HEIGHT_BELOW = 96;
+// How long a key's handler waits for the worker to publish the screen the
+// key makes before leaving it to the worker's message.
+const WATCH_AFTER_KEY_MS = 3;
 
 function fail(text) {
   $('problem').textContent = text;
@@ -128,6 +131,31 @@ function start() {
     }
   }
 
+  // The worker takes an event and publishes its screen in well under a
+  // millisecond, but Chromium hands its message to the page late, near the
+  // next frame (10-15 ms on some machines). So the key's handler watches the
+  // shared state that long at most, until the worker has taken every event
+  // and sleeps again, and draws (and beeps) at once; a slower worker's
+  // screen comes with its message as before.
+  function drawWhenTaken() {
+    const until = performance.now() + WATCH_AFTER_KEY_MS;
+    for (;;) {
+      const taken = Atomics.load(control, WAITING) === 1 &&
+                    Atomics.load(control, READ) === Atomics.load(control, WRITTEN);
+      if (taken) break;
+      if (performance.now() >= until) return;
+    }
+    drawFrame();
+    beepForRefused();
+  }
+
+  // One beep for the keys the full buffer refused since the last one.
+  function beepForRefused() {
+    const refused = Atomics.load(control, BEEPS);
+    if (refused !== refusedHeard) speaker.beep();
+    refusedHeard = refused;
+  }
+
   // The screen at the largest whole scale at which it fits the window (or
   // the whole display in full screen), centred on whole device pixels, or
   // the scaled pixels blur; the notes below it as wide as it, so that in a
@@ -215,9 +243,10 @@ function start() {
     restart,
     noKeyboard: () => { $('no-keyboard').hidden = false; fit(); },
   });
-  // After the keyboard's handlers: what they sent for the event is logged.
-  window.addEventListener('keydown', () => log.eventOver(), true);
-  window.addEventListener('keyup', () => log.eventOver(), true);
+  // After the keyboard's handlers: what they sent for the event is logged,
+  // and the screen it makes is drawn as soon as the worker publishes it.
+  window.addEventListener('keydown', () => { log.eventOver(); drawWhenTaken(); }, true);
+  window.addEventListener('keyup', () => { log.eventOver(); drawWhenTaken(); }, true);
 
   const params = new URLSearchParams(location.search);
   const startSlot = Math.min(16, Math.max(1, parseInt(params.get('slot') || '1', 10) || 1));
@@ -230,11 +259,7 @@ function start() {
       drawFrame();
       keep(busyTimes, data.busy);
     }
-    if (data.beep) {
-      const refused = Atomics.load(control, BEEPS);
-      if (refused !== refusedHeard) speaker.beep();
-      refusedHeard = refused;
-    }
+    if (data.beep) beepForRefused();
     if (data.ended) {
       drawFrame();
       showEnd(data.status, data.keys);
