@@ -194,10 +194,10 @@ void bytesPerKey(const std::string& binary) {
                     formatted(" %.3f x at most)", worst));
 }
 
-// Key to frame over `keys` letters in bursts of 14, F1 between.
-double latencyMedian(const std::vector<std::string>& argv, int columns, int rows, int keys) {
-  BenchTerminal t(argv, columns, rows, xterm());
-  ready(t);
+// Types `keys` letters in bursts of 14 (the buffer's room), F1 between to
+// empty it, each letter waited for until its frame has ended; the caught-up
+// wait too where `caughtUp` asks for it. Returns each letter's key to frame.
+std::vector<double> typeLetters(BenchTerminal& t, int keys, bool caughtUp) {
   std::vector<double> ms;
   for (int i = 0; i < keys; ++i) {
     if (i > 0 && i % 14 == 0) {
@@ -211,7 +211,16 @@ double latencyMedian(const std::vector<std::string>& argv, int columns, int rows
     t.type(std::string(1, static_cast<char>('a' + i % 26)));
     if (!t.waitForFrameAfter(frames, kTimeoutMs)) die("no frame after a key");
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    if (caughtUp && !t.waitUntilCaughtUp(kTimeoutMs)) die("no frame after a key");
   }
+  return ms;
+}
+
+// Key to frame over `keys` letters, the median.
+double latencyMedian(const std::vector<std::string>& argv, int columns, int rows, int keys) {
+  BenchTerminal t(argv, columns, rows, xterm());
+  ready(t);
+  std::vector<double> ms = typeLetters(t, keys, false);
   t.type(kF3);
   t.waitForExit(kTimeoutMs);
   return percentile(ms, 0.5);
@@ -233,18 +242,7 @@ long writesFor(const std::vector<std::string>& argv, int keys, const char* log, 
   ready(t);
   const long before = t.writeCalls();
   const long linesBefore = linesIn(log);
-  for (int i = 0; i < keys; ++i) {
-    if (i > 0 && i % 14 == 0) {
-      const uint64_t frames = t.framesEnded();
-      t.type(kF1);
-      if (!t.waitForFrameAfter(frames, kTimeoutMs) || !t.waitUntilCaughtUp(kTimeoutMs))
-        die("no frame after F1");
-    }
-    const uint64_t frames = t.framesEnded();
-    t.type(std::string(1, static_cast<char>('a' + i % 26)));
-    if (!t.waitForFrameAfter(frames, kTimeoutMs) || !t.waitUntilCaughtUp(kTimeoutMs))
-      die("no frame after a key");
-  }
+  typeLetters(t, keys, true);
   const long writes = t.writeCalls() - before;
   lines = linesIn(log) - linesBefore;
   t.type(kF3);
